@@ -1,0 +1,23 @@
+# Compile flags shared by every target of the project, carried by one INTERFACE target.
+option(TARNWICK_WERROR "Treat compiler warnings as errors" OFF)
+option(TARNWICK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+add_library(tarnwick_options INTERFACE)
+target_compile_features(tarnwick_options INTERFACE cxx_std_20)
+target_compile_options(tarnwick_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                                  -Wold-style-cast -Wcast-align -Woverloaded-virtual)
+if(TARNWICK_WERROR)
+    target_compile_options(tarnwick_options INTERFACE -Werror)
+endif()
+if(TARNWICK_SANITIZE)
+    target_compile_options(tarnwick_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                      -fno-sanitize-recover=undefined)
+    target_link_options(tarnwick_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Plain C targets (the stand-in server) get the same strictness.
+add_library(tarnwick_c_options INTERFACE)
+target_compile_options(tarnwick_c_options INTERFACE -Wall -Wextra -Wpedantic)
+if(TARNWICK_WERROR)
+    target_compile_options(tarnwick_c_options INTERFACE -Werror)
+endif()

@@ -1,0 +1,152 @@
+#include "app/Form1.h"
+
+#include "BuildConfig.h"
+#include "app/LauncherFiles.h"
+#include "app/UserPrompts.h"
+#include "app/frmAbout.h"
+#include "editors/MapCycleEditor.h"
+#include "editors/MotdEditor.h"
+#include "process/ServerControl.h"
+#include "schedule/Scheduler.h"
+#include "servercfg/ServerCfgFields.h"
+#include "tray/TrayWiring.h"
+#include "ui_Form1.h"
+#include "update/VersionCheck.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
+
+namespace tw {
+
+Form1::Form1(Environment environment, QWidget* parent)
+    : QMainWindow(parent)
+    , m_env(std::move(environment))
+    , m_ui(std::make_unique<Ui::Form1>())
+{
+    if (m_env.launcherFolder.isEmpty())
+        m_env.launcherFolder = QDir::currentPath();
+    if (m_env.prompts) {
+        m_prompts = m_env.prompts;
+    } else {
+        m_ownPrompts = std::make_unique<DialogPrompts>();
+        m_prompts = m_ownPrompts.get();
+    }
+
+    m_ui->setupUi(this);
+    // a fixed single border without a maximise box
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tarnwick.png")));
+    m_ui->Text1->setText(QString::fromUtf8(build::serverDocUrl));
+    setUpStatusBar();
+
+    m_mapCycle = new MapCycleEditor(*this);
+    m_motd = new MotdEditor(*this);
+    m_serverCfg = new ServerCfgFields(*this);
+    m_server = new ServerControl(*this);
+    m_scheduler = new Scheduler(*this);
+    m_tray = new TrayWiring(*this);
+    m_versionCheck = new VersionCheck(*this);
+    connectShellControls();
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+Form1::~Form1()
+{
+    delete m_about;
+}
+
+QDateTime Form1::now() const
+{
+    return m_env.now ? m_env.now() : QDateTime::currentDateTime();
+}
+
+QString Form1::launcherFile(const QString& name) const
+{
+    return QDir(m_env.launcherFolder).absoluteFilePath(name);
+}
+
+void Form1::setUpStatusBar()
+{
+    const QString panels[] = {QStringLiteral("BETA 3.2"), QStringLiteral("By the Tarnwick developers"),
+                              QString::fromUtf8(build::webSite)};
+    for (const QString& text : panels) {
+        auto* panel = new QLabel(text, m_ui->StatusBar1);
+        panel->setToolTip(text);
+        panel->setFrameShape(QFrame::StyledPanel);
+        m_ui->StatusBar1->addPermanentWidget(panel, 1);
+    }
+    m_ui->StatusBar1->setSizeGripEnabled(false);
+}
+
+void Form1::connectShellControls()
+{
+    connect(m_ui->cmdFindHL, &QPushButton::clicked, this, &Form1::cmdFindHL_Click);
+    connect(m_ui->cmdFindSD, &QPushButton::clicked, this, &Form1::cmdFindSD_Click);
+    // every change of the text, typed or set by the launcher itself
+    connect(m_ui->txtPath, &QLineEdit::textChanged, this, &Form1::txtPath_Change);
+    // typing, picking an item and scrolling through the list all change the text
+    connect(m_ui->cmbMod, &QComboBox::currentTextChanged, this, &Form1::cmbMod_Change);
+    connect(m_ui->mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
+    connect(m_ui->cmdAbout, &QPushButton::clicked, this, &Form1::cmdAbout_Click);
+    connect(m_ui->mnuExit, &QAction::triggered, this, &Form1::endLauncher);
+    connect(m_ui->mnuQuit, &QAction::triggered, this, &Form1::endLauncher);
+}
+
+void Form1::ReportError(const Failure& failure)
+{
+    m_prompts->message(this, QStringLiteral("Tarnwick"), ErrorControl::reportText(failure), QMessageBox::NoIcon);
+}
+
+void Form1::showMessage(const QString& text, QMessageBox::Icon icon, const QString& title)
+{
+    m_prompts->message(this, title, text, icon);
+}
+
+QString Form1::BrowseForFolder(const QString& prompt)
+{
+    return m_prompts->chooseFolder(this, prompt);
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // Form_QueryUnload: the close is never refused; a running server keeps running
+    m_tray->RemoveFromSysTray();
+    event->accept();
+}
+
+void Form1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        m_tray->Form_Resize();
+}
+
+void Form1::endLauncher()
+{
+    m_tray->RemoveFromSysTray();
+    QCoreApplication::exit(0);
+}
+
+void Form1::mnuAbout_Click()
+{
+    if (!m_about)
+        m_about = new frmAbout();
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+void Form1::cmdAbout_Click()
+{
+    showMessage(QStringLiteral("ServerDoc is a great tool that will automatically restart crashed servers. "
+                               "I highly recommend downloading the program from: ") +
+                    QString::fromUtf8(build::serverDocUrl),
+                QMessageBox::NoIcon, QStringLiteral("ABOUT: ServerDoc"));
+}
+
+} // namespace tw

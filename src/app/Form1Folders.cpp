@@ -1,0 +1,75 @@
+// Choosing the Half-Life and ServerDoc folders, and following changes of the path and the mod.
+#include "app/Form1.h"
+
+#include "app/LauncherFiles.h"
+#include "app/PathHelpers.h"
+#include "editors/MapCycleEditor.h"
+#include "servercfg/ServerCfgFields.h"
+#include "ui_Form1.h"
+
+#include <QDir>
+
+namespace tw {
+
+using ErrorControl::openingContext;
+using ErrorControl::setErrorContext;
+
+void Form1::cmdFindHL_Click()
+{
+    const Outcome failed = [this]() -> Outcome {
+        m_mapCycle->ClearEditorLists();
+        m_state.HalfLifePath = BrowseForFolder();
+        if (m_state.HalfLifePath.isEmpty()) {
+            showMessage(QStringLiteral("Couldn't find folder."));
+            return std::nullopt;
+        }
+        m_ui->txtPath->setText(m_state.HalfLifePath);
+        if (Outcome failure = loadEditorFiles())
+            return failure;
+        if (Outcome failure = saveLauncherSettings(m_state.HalfLifePath))
+            return failure;
+        return m_serverCfg->ReadServerCfg();
+    }();
+    if (failed)
+        ReportError(*failed);
+}
+
+Outcome Form1::saveLauncherSettings(const QString& halfLifePath)
+{
+    const QString settingsFile = launcherFile(QString::fromLatin1(launcherSettingsFileName));
+    setErrorContext(openingContext(settingsFile));
+    return writeLauncherSettings(settingsFile, {halfLifePath, m_ui->txtServerDoc->text()});
+}
+
+void Form1::cmdFindSD_Click()
+{
+    m_ui->txtServerDoc->setText(BrowseForFolder());
+    if (m_ui->txtServerDoc->text().isEmpty())
+        showMessage(QStringLiteral("Couldn't find folder."));
+
+    // this operation keeps the context line as it is, so its failure names the file itself
+    const QString settingsFile = launcherFile(QString::fromLatin1(launcherSettingsFileName));
+    if (Outcome failure =
+            writeLauncherSettings(settingsFile, {m_ui->txtPath->text(), m_ui->txtServerDoc->text()})) {
+        showMessage(QStringLiteral("Could not save ") + QDir::toNativeSeparators(settingsFile) +
+                        QStringLiteral(": ") + failure->description(),
+                    QMessageBox::Warning);
+    }
+    m_ui->chkServerDoc->setEnabled(true);
+    m_ui->chkServerDoc->setCheckState(Qt::Unchecked);
+}
+
+void Form1::txtPath_Change()
+{
+    const QString mapsFolder = modPath(m_ui->txtPath->text(), m_state.ModFolder, QStringLiteral("maps"));
+    setErrorContext(openingContext(mapsFolder));
+    if (Outcome failure = m_mapCycle->pointMapsListAt(mapsFolder))
+        ReportError(*failure);
+}
+
+void Form1::cmbMod_Change()
+{
+    m_state.ModFolder = m_ui->cmbMod->currentText();
+}
+
+} // namespace tw

@@ -1,0 +1,45 @@
+#pragma once
+// The one narrow interface between the launcher and the operating system.
+// Plain C++ with no Qt, so the same code builds for Linux and (with mingw-w64) for Windows.
+// Strings are UTF-8 at this interface.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tw::platform {
+
+struct TopWindow {
+    std::uintptr_t id = 0;
+    std::string title;
+    std::int64_t pid = 0; // 0 when the owner is not known
+};
+
+struct ProcessEntry {
+    std::int64_t pid = 0;
+    std::string imageName; // e.g. "hlds.exe"
+};
+
+// How a started program's main window is first shown.
+enum class WindowShow { NormalFocus, MaximizedFocus };
+
+// Top-level windows of the desktop in Z order, topmost first.
+std::vector<TopWindow> topLevelWindows();
+
+// Every running process the user can see, with its image name.
+std::vector<ProcessEntry> runningProcesses();
+
+// Ends the process at once. False when it does not exist or may not be ended.
+bool terminateProcess(std::int64_t pid);
+
+// Starts `program` with the argument vector `args` (no shell; args exclude the program itself)
+// in `workingDir`. Returns the new process id, or nothing when it could not be started.
+std::optional<std::int64_t> startProgram(const std::string& program, const std::vector<std::string>& args,
+                                         const std::string& workingDir, WindowShow show);
+
+// True when `imageName` ends in `suffix`, compared without regard to ASCII letter case.
+// An empty suffix matches nothing.
+bool imageNameEndsWith(const std::string& imageName, const std::string& suffix);
+
+} // namespace tw::platform

@@ -1,0 +1,19 @@
+#include "tray/TrayWiring.h"
+
+#include "app/Form1.h"
+
+namespace tw {
+
+TrayWiring::TrayWiring(Form1& form)
+    : QObject(&form)
+    , m_form(form)
+{
+}
+
+void TrayWiring::createTrayIcon() {}
+
+void TrayWiring::RemoveFromSysTray() {}
+
+void TrayWiring::Form_Resize() {}
+
+} // namespace tw

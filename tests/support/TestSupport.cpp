@@ -1,0 +1,84 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tw::test {
+
+void RecordingPrompts::message(QWidget*, const QString& title, const QString& text, QMessageBox::Icon icon)
+{
+    messages.push_back({title, text, icon});
+}
+
+QString RecordingPrompts::chooseFolder(QWidget*, const QString&)
+{
+    if (folderAnswers.empty())
+        return {};
+    QString answer = folderAnswers.front();
+    folderAnswers.pop_front();
+    return answer;
+}
+
+QStringList RecordingPrompts::texts() const
+{
+    QStringList all;
+    for (const Message& m : messages)
+        all << m.text;
+    return all;
+}
+
+namespace {
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (QFileInfo(source).isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(source, target);
+    }
+}
+} // namespace
+
+DemoCopy::DemoCopy()
+{
+    copyTree(QStringLiteral(TARNWICK_DEMO_DIR), m_dir.path());
+    writeFile(m_dir.path() + QStringLiteral("/hlds.cfg"),
+              "\"" + QFile::encodeName(halfLife()) + "\",\"\"\r\n");
+}
+
+QString DemoCopy::mod(const QString& name) const
+{
+    const QString folder = halfLife() + QStringLiteral("/cstrike");
+    return name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write test file %s", qPrintable(path));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+std::unique_ptr<Form1> makeForm(const QString& launcherFolder, RecordingPrompts& prompts, Environment env)
+{
+    env.launcherFolder = launcherFolder;
+    env.prompts = &prompts;
+    return std::make_unique<Form1>(std::move(env));
+}
+
+} // namespace tw::test
