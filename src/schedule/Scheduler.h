@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QTimer;
+
 namespace tw {
 
 class Form1;
@@ -12,8 +14,12 @@ class Scheduler final : public QObject {
 public:
     explicit Scheduler(Form1& form);
 
+    // The schedule tick.
+    QTimer& Timer2();
+
 private:
     Form1& m_form;
+    QTimer* m_timer2 = nullptr;
 };
 
 } // namespace tw

@@ -16,4 +16,6 @@ void TrayWiring::RemoveFromSysTray() {}
 
 void TrayWiring::Form_Resize() {}
 
+void TrayWiring::ChangeToolTip(const QString&) {}
+
 } // namespace tw

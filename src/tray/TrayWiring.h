@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 namespace tw {
 
@@ -18,6 +19,8 @@ public:
     void RemoveFromSysTray();
     // The main window's state changed (minimised, restored).
     void Form_Resize();
+    // The icon's tooltip ("Tarnwick: Running", "Tarnwick: Idle").
+    void ChangeToolTip(const QString& tip);
 
 private:
     Form1& m_form;

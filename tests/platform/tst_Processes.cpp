@@ -122,7 +122,7 @@ TEST_F(StartedServer, TerminateEndsProcessAndWindow)
     EXPECT_FALSE(terminateProcess(m_pid)) << "a second termination finds nothing to end";
 }
 
-TEST_F(StartedServer, InheritsNoDescriptorsBeyondStdio)
+TEST(StartProgram, InheritsNoDescriptorsBeyondStdio)
 {
     // A descriptor the launcher holds without close-on-exec must not reach the next server.
     const TempDir dir;
