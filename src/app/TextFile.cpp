@@ -26,7 +26,9 @@ std::variant<QString, Failure> readTextFile(const QString& path)
 Outcome writeTextFile(const QString& path, const QStringList& lines)
 {
     const QFileInfo target(path);
-    if (target.exists() && !target.isWritable())
+    // a file without any write permission is read-only even for an administrator, who could replace it
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite)))
         return Failure{FailureKind::CannotWrite, QStringLiteral("the file is read-only")};
     if (!target.absoluteDir().exists())
         return Failure{FailureKind::FolderNotFound, {}};

@@ -1,21 +1,82 @@
 #include "tray/TrayWiring.h"
 
 #include "app/Form1.h"
+#include "process/ServerControl.h"
+#include "tray/clsSysTray.h"
+#include "ui_Form1.h"
+
+#include <QCursor>
+#include <QEvent>
 
 namespace tw {
 
 TrayWiring::TrayWiring(Form1& form)
     : QObject(&form)
-    , m_form(form)
-{
+    , m_form(form) {
+    connect(m_form.ui().mnuTrayStart, &QAction::triggered, this, &TrayWiring::mnuTrayStart_Click);
+    connect(m_form.ui().mnuTrayStop, &QAction::triggered, this, &TrayWiring::mnuTrayStop_Click);
+    m_form.installEventFilter(this);
 }
 
-void TrayWiring::createTrayIcon() {}
+void TrayWiring::createTrayIcon() {
+    if (m_sysTray)
+        return;
+    m_sysTray = new clsSysTray(this);
+    m_sysTray->setSourceWindow(&m_form);
+    m_sysTray->ChangeIcon(QIcon(QStringLiteral(":/icons/tarnwick.png")));
+    connect(m_sysTray, &clsSysTray::RButtonUp, this, &TrayWiring::gSysTray_RButtonUP);
+}
 
-void TrayWiring::RemoveFromSysTray() {}
+void TrayWiring::RemoveFromSysTray() {
+    if (m_sysTray)
+        m_sysTray->RemoveFromSysTray();
+}
 
-void TrayWiring::Form_Resize() {}
+void TrayWiring::Form_Resize() {
+    if (m_sysTray && m_form.isMinimized())
+        m_sysTray->MinToSysTray();
+}
 
-void TrayWiring::ChangeToolTip(const QString&) {}
+void TrayWiring::ChangeToolTip(const QString& tip) {
+    if (m_sysTray)
+        m_sysTray->ChangeToolTip(tip);
+}
+
+void TrayWiring::gSysTray_RButtonUP() {
+    m_form.ui().mnuPopupMenu->exec(QCursor::pos());
+}
+
+void TrayWiring::mnuTrayStart_Click() {
+    m_form.server().mnuStart_Click();
+}
+
+void TrayWiring::mnuTrayStop_Click() {
+    m_form.server().mnuStop_Click();
+}
+
+bool TrayWiring::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_form && event->type() == QEvent::Show)
+        windowShown();
+    return QObject::eventFilter(watched, event);
+}
+
+// The window and the icon never show at once: a window brought back by any command (not only the
+// double-click) takes the icon away, and a minimised window shown again goes back into the tray.
+void TrayWiring::windowShown() {
+    if (!m_sysTray || !m_sysTray->isInSysTray())
+        return;
+    if (!m_form.isMinimized()) {
+        m_sysTray->RemoveFromSysTray();
+        return;
+    }
+    // hiding inside the show event would be undone by the show that is under way
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_form.isMinimized() && m_form.isVisible())
+                m_sysTray->MinToSysTray();
+        },
+        Qt::QueuedConnection);
+}
 
 } // namespace tw

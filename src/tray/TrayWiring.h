@@ -6,6 +6,7 @@
 namespace tw {
 
 class Form1;
+class clsSysTray;
 
 // Ties the main window to its notification-area icon: minimise to tray, tray menu, tooltips.
 class TrayWiring final : public QObject {
@@ -22,8 +23,23 @@ public:
     // The icon's tooltip ("Tarnwick: Running", "Tarnwick: Idle").
     void ChangeToolTip(const QString& tip);
 
+    // The launcher's one icon object; null until the start-up load has created it.
+    clsSysTray* gSysTray() const { return m_sysTray; }
+
+    // Right-click on the icon: the tray menu at the pointer; returns once the menu has closed and
+    // the chosen command has run.
+    void gSysTray_RButtonUP();
+    void mnuTrayStart_Click();
+    void mnuTrayStop_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void windowShown();
+
     Form1& m_form;
+    clsSysTray* m_sysTray = nullptr;
 };
 
 } // namespace tw

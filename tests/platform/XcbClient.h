@@ -3,6 +3,7 @@
 // and destroys them. It talks to the server directly, independent of the code under test.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>

@@ -139,8 +139,9 @@ TEST(StartProgram, InheritsNoDescriptorsBeyondStdio)
         const std::string target = std::filesystem::read_symlink(entry.path()).string();
         SCOPED_TRACE("fd " + std::to_string(fd) + " -> " + target);
         EXPECT_NE(target, marker);
-        if (fd > 2)
+        if (fd > 2) {
             EXPECT_EQ(target.rfind("socket:", 0), 0u) << "only its own display connection is expected";
+        }
     }
     EXPECT_TRUE(terminateProcess(*pid));
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace tw::test {
@@ -38,6 +39,24 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// A folder whose files cannot be changed, even by an administrator: as root a small tmpfs mounted
+// read-only, otherwise a folder without write permission. Filled with `files` (name -> bytes) first.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::map<QString, QByteArray>& files);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    QString path() const { return m_dir.path(); }
+    // Empty when the folder is ready; otherwise why it could not be made.
+    QString problem() const { return m_problem; }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_problem;
 };
 
 // Writes `bytes` to `path`, creating folders as needed.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class QDragMoveEvent;
+class QDropEvent;
+class QListWidget;
+class QMouseEvent;
+class QWidget;
+
+namespace tw {
+
+class Form1;
+class MapCycleEditor;
+
+// Drag and drop around the map cycle editor, with real drags that carry their data:
+// - a map dragged out of File2 carries its map name and is appended where lstMapCycle takes it;
+// - an entry of lstMapCycle dragged within the window moves into the gap under a drop on the
+//   list, or leaves the list when dropped on the window's background;
+// - other data dropped on lstMapCycle moves its selected entry to the end.
+// Drops on any other control do nothing. The editor's handlers do the work; this class only
+// watches the widgets' events and starts the drags.
+class MapCycleDrags final : public QObject {
+    Q_OBJECT
+public:
+    MapCycleDrags(Form1& form, MapCycleEditor& editor);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // A mouse press that may become a drag once the pointer moves far enough.
+    struct Press {
+        QPoint at;
+        bool down = false;
+    };
+
+    bool filterMapsList(QEvent* event);
+    bool filterMapCycle(QEvent* event);
+    bool filterBackground(QWidget& background, QEvent* event);
+    static bool trackPress(Press& press, QEvent* event, bool& startDrag);
+    bool isEntryDrag(const QDropEvent& event) const;
+    void dragMap();
+    void dragEntry();
+
+    MapCycleEditor& m_editor;
+    QListWidget& m_maps;
+    QListWidget& m_mapCycle;
+    Press m_mapsPress;
+    Press m_mapCyclePress;
+};
+
+} // namespace tw

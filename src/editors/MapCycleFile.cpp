@@ -1,0 +1,27 @@
+#include "editors/MapCycleFile.h"
+
+#include "app/FieldReader.h"
+#include "app/TextFile.h"
+
+namespace tw {
+
+QStringList mapCycleNames(const QString& text) {
+    return readFields(text);
+}
+
+std::variant<QStringList, Failure> readMapCycle(const QString& path) {
+    auto text = readTextFile(path);
+    if (auto* failure = std::get_if<Failure>(&text))
+        return *failure;
+    return mapCycleNames(std::get<QString>(text));
+}
+
+Outcome writeMapCycle(const QString& path, const QStringList& names) {
+    return writeTextFile(path, names);
+}
+
+QString mapNameOfFile(const QString& fileName) {
+    return fileName.section(QLatin1Char('.'), 0, 0);
+}
+
+} // namespace tw

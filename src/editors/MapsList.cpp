@@ -1,0 +1,46 @@
+#include "editors/MapsList.h"
+
+#include "editors/EditorWidgets.h"
+#include "editors/MapCycleFile.h"
+
+#include <QDir>
+#include <QListWidget>
+
+namespace tw {
+
+MapsList::MapsList(QListWidget& list, QObject* parent)
+    : QObject(parent)
+    , m_list(list) {
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &MapsList::refresh);
+}
+
+Outcome MapsList::pointAt(const QString& folder) {
+    if (folder.isEmpty() || !QDir(folder).exists())
+        return Failure{FailureKind::FolderNotFound, {}};
+    if (!m_folder.isEmpty())
+        m_watcher.removePath(m_folder);
+    m_folder = folder;
+    m_watcher.addPath(m_folder);
+    refresh();
+    return std::nullopt;
+}
+
+QString MapsList::selectedMapName() const {
+    const int row = selectedRow(m_list);
+    return row < 0 ? QString() : mapNameOfFile(m_list.item(row)->text());
+}
+
+void MapsList::refresh() {
+    const QListWidgetItem* current = m_list.currentItem();
+    const QString currentName = current ? current->text() : QString();
+    const QStringList files =
+        QDir(m_folder).entryList({QStringLiteral("*.bsp")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    m_list.clear();
+    m_list.addItems(files);
+    // the operator's pick survives a change elsewhere in the folder
+    const QList<QListWidgetItem*> same = m_list.findItems(currentName, Qt::MatchExactly);
+    if (!currentName.isEmpty() && !same.isEmpty())
+        m_list.setCurrentItem(same.first());
+}
+
+} // namespace tw

@@ -1,0 +1,93 @@
+// The steps after the published version file has arrived: keep a copy, read both versions,
+// compare them and point the operator at the web site when they differ.
+#include "BuildConfig.h"
+#include "app/Form1.h"
+#include "app/TextFile.h"
+#include "update/BrowserChoice.h"
+#include "update/DownloadedCopy.h"
+#include "update/VersionCheck.h"
+#include "update/VersionNumber.h"
+
+#include <QDir>
+
+namespace tw {
+
+namespace {
+const QString installedVersionFileName = QStringLiteral("twversion.txt");
+}
+
+void VersionCheck::compareWithPublished(const QByteArray& published) {
+    // the copy is written and read back under one name, so it is one file on every file system
+    const QString copyPath = downloadedCopyPath(m_form.state().HalfLifePath);
+    if (const Outcome failed = writeBytesFile(copyPath, published)) {
+        ErrorControl::setErrorContext(ErrorControl::openingContext(copyPath));
+        m_form.ReportError(*failed);
+        return;
+    }
+
+    const std::optional<QString> client = readInstalledVersion();
+    if (!client)
+        return;
+    const std::optional<QString> server = readPublishedVersion(copyPath);
+    if (!server)
+        return;
+
+    m_form.showMessage(QStringLiteral("Client = [") + *client + QStringLiteral("] Server = [") + *server +
+                       QLatin1Char(']'));
+    if (sameVersion(*client, *server))
+        m_form.showMessage(QStringLiteral("Current version [") + *server +
+                               QStringLiteral("] installed on client"),
+                           QMessageBox::Information);
+    else
+        openWebSite();
+}
+
+std::optional<QString> VersionCheck::readInstalledVersion() {
+    const QString path = m_form.launcherFile(installedVersionFileName);
+    const QString shown = QDir::toNativeSeparators(path);
+    auto text = readTextFile(path);
+    if (std::holds_alternative<Failure>(text)) {
+        m_form.showMessage(QStringLiteral("The installed version file %1 cannot be read: %2.")
+                               .arg(shown, std::get<Failure>(text).description()),
+                           QMessageBox::Warning);
+        return std::nullopt;
+    }
+    std::optional<QString> version = versionText(std::get<QString>(text));
+    if (!version)
+        m_form.showMessage(QStringLiteral("The installed version file %1 holds no version.").arg(shown),
+                           QMessageBox::Warning);
+    return version;
+}
+
+std::optional<QString> VersionCheck::readPublishedVersion(const QString& copyPath) {
+    auto text = readTextFile(copyPath);
+    if (auto* failure = std::get_if<Failure>(&text)) {
+        ErrorControl::setErrorContext(ErrorControl::openingContext(copyPath));
+        m_form.ReportError(*failure);
+        return std::nullopt;
+    }
+    std::optional<QString> version = versionText(std::get<QString>(text));
+    if (!version)
+        m_form.showMessage(QStringLiteral("The version file from %1 holds no version.").arg(hostName()),
+                           QMessageBox::Warning);
+    return version;
+}
+
+void VersionCheck::openWebSite() {
+    const std::string webSite = build::webSite;
+    if (const QString browser = findBrowser(); !browser.isEmpty()) {
+        const std::string program = QFile::encodeName(browser).toStdString();
+        const std::vector<std::string> args{webSite};
+        const auto& start = m_form.environment().startProgram;
+        const std::optional<std::int64_t> started =
+            start ? start(program, args, {}, platform::WindowShow::MaximizedFocus)
+                  : platform::startProgram(program, args, {}, platform::WindowShow::MaximizedFocus);
+        if (started)
+            return;
+    }
+    // no browser, or it would not start: tell the operator where to look instead
+    m_form.showMessage(QStringLiteral("Please go to ") + QString::fromUtf8(build::webSite) +
+                       QStringLiteral(" for updates"));
+}
+
+} // namespace tw

@@ -1,0 +1,144 @@
+// Choosing folders, following the path field and the mod.
+#include "TestSupport.h"
+#include "ui_Form1.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace tw;
+using namespace tw::test;
+
+class FoldersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void findHalfLifeLoadsAndSaves();
+    void findHalfLifeCancelled();
+    void findHalfLifeWithoutMapCycleStops();
+    void findServerDocCancelled();
+    void findServerDocReportsAFailedSave();
+    void typingAPathReportsEachMissingMapsFolder();
+    void modFollowsItsText();
+
+private:
+    std::unique_ptr<DemoCopy> m_demo;
+    RecordingPrompts m_prompts;
+    std::unique_ptr<Form1> m_form;
+};
+
+void FoldersTest::init()
+{
+    m_demo = std::make_unique<DemoCopy>();
+    m_prompts = {};
+    m_form = makeForm(m_demo->root(), m_prompts);
+    m_form->Form_Load();
+    QCOMPARE(m_prompts.texts(), QStringList{});
+}
+
+void FoldersTest::cleanup()
+{
+    m_form.reset();
+    m_demo.reset();
+}
+
+void FoldersTest::findHalfLifeLoadsAndSaves()
+{
+    DemoCopy other;
+    writeFile(other.mod("mapcycle.txt"), "cs_italy\r\n");
+    m_prompts.folderAnswers.push_back(other.halfLife());
+    QTest::mouseClick(m_form->ui().cmdFindHL, Qt::LeftButton);
+
+    QCOMPARE(m_prompts.texts(), QStringList{});
+    QCOMPARE(m_form->state().HalfLifePath, other.halfLife());
+    QCOMPARE(m_form->ui().txtPath->text(), other.halfLife());
+    QCOMPARE(m_form->ui().lstMapCycle->count(), 1);
+    QCOMPARE(m_form->ui().cmbMap->itemText(0), QString("cs_italy"));
+    QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), "\"" + other.halfLife().toUtf8() + "\",\"\"\r\n");
+}
+
+void FoldersTest::findHalfLifeCancelled()
+{
+    const QByteArray settings = readFile(m_demo->root() + "/hlds.cfg");
+    QTest::mouseClick(m_form->ui().cmdFindHL, Qt::LeftButton);
+
+    QCOMPARE(m_prompts.texts(), QStringList{"Couldn't find folder."});
+    QCOMPARE(m_prompts.messages.front().title, QString("Tarnwick"));
+    QCOMPARE(m_form->state().HalfLifePath, QString());
+    QCOMPARE(m_form->ui().txtPath->text(), m_demo->halfLife());
+    QCOMPARE(m_form->ui().lstMapCycle->count(), 0);
+    QCOMPARE(m_form->ui().cmbMap->count(), 0);
+    QCOMPARE(m_form->ui().lstMotd->count(), 0);
+    QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), settings);
+}
+
+void FoldersTest::findHalfLifeWithoutMapCycleStops()
+{
+    DemoCopy other;
+    QFile::remove(other.mod("mapcycle.txt"));
+    const QByteArray settings = readFile(m_demo->root() + "/hlds.cfg");
+    m_prompts.folderAnswers.push_back(other.halfLife());
+    m_form->cmdFindHL_Click();
+
+    QCOMPARE(m_prompts.messages.size(), size_t(1));
+    QVERIFY(m_prompts.messages.front().text.endsWith("Opening " + QDir::toNativeSeparators(other.mod("mapcycle.txt"))));
+    QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), settings); // the save step did not run
+}
+
+void FoldersTest::findServerDocCancelled()
+{
+    m_form->ui().txtServerDoc->setText("/opt/serverdoc");
+    m_form->cmdFindSD_Click();
+
+    QCOMPARE(m_prompts.texts(), QStringList{"Couldn't find folder."});
+    QCOMPARE(m_form->ui().txtServerDoc->text(), QString());
+    QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), "\"" + m_demo->halfLife().toUtf8() + "\",\"\"\r\n");
+    QVERIFY(m_form->ui().chkServerDoc->isEnabled());
+    QCOMPARE(m_form->ui().chkServerDoc->checkState(), Qt::Unchecked);
+}
+
+void FoldersTest::findServerDocReportsAFailedSave()
+{
+    QFile::setPermissions(m_demo->root() + "/hlds.cfg", QFileDevice::ReadOwner);
+    m_prompts.folderAnswers.push_back("/opt/serverdoc");
+    m_form->cmdFindSD_Click();
+
+    QCOMPARE(m_prompts.messages.size(), size_t(1));
+    QVERIFY(m_prompts.messages.front().text.contains(QDir::toNativeSeparators(m_demo->root() + "/hlds.cfg")));
+    QCOMPARE(m_form->ui().txtServerDoc->text(), QString("/opt/serverdoc"));
+}
+
+void FoldersTest::typingAPathReportsEachMissingMapsFolder()
+{
+    QLineEdit* path = m_form->ui().txtPath;
+    path->clear();
+    m_prompts.messages.clear();
+    QTest::keyClicks(path, "/x");
+
+    QCOMPARE(m_prompts.messages.size(), size_t(2)); // "/" and "/x"
+    QVERIFY(m_prompts.messages.back().text.endsWith("Opening " + QDir::toNativeSeparators("/x/cstrike/maps")));
+
+    // a path that leads to a maps folder points the maps list there
+    m_prompts.messages.clear();
+    DemoCopy other;
+    QFile::remove(other.mod("maps/de_dust.bsp"));
+    path->setText(other.halfLife());
+    QCOMPARE(m_prompts.texts(), QStringList{});
+    QCOMPARE(m_form->ui().File2->count(), 9);
+    QCOMPARE(m_form->state().HalfLifePath, m_demo->halfLife()); // the path field alone does not change it
+}
+
+void FoldersTest::modFollowsItsText()
+{
+    // without a stored folder the mod box stays open for the operator
+    writeFile(m_demo->root() + "/hlds.cfg", "\"\",\"\"\r\n");
+    RecordingPrompts prompts;
+    auto form = makeForm(m_demo->root(), prompts);
+    form->Form_Load();
+    QVERIFY(form->ui().cmbMod->isEnabled());
+    form->ui().cmbMod->setEditText("valve");
+    QCOMPARE(form->state().ModFolder, QString("valve"));
+}
+
+QTEST_MAIN(FoldersTest)
+#include "tst_folders.moc"

@@ -1,0 +1,201 @@
+// Start-up load: mods list, launcher settings file and what hangs on the Half-Life folder.
+#include "TestSupport.h"
+#include "ui_Form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace tw;
+using namespace tw::test;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void demoFolderLoadsQuietly();
+    void modsList_data();
+    void modsList();
+    void failuresEndTheLoad_data();
+    void failuresEndTheLoad();
+    void emptyHalfLifeFolderIsNoFailure();
+    void missingMapsFolderIsReportedTwice();
+    void reportBoxShowsThreeLines();
+};
+
+namespace {
+QString opening(const QString& path)
+{
+    return "Opening " + QDir::toNativeSeparators(path);
+}
+} // namespace
+
+void StartupTest::demoFolderLoadsQuietly()
+{
+    DemoCopy demo;
+    RecordingPrompts prompts;
+    auto form = makeForm(demo.root(), prompts);
+    form->Form_Load();
+    Ui::Form1& ui = form->ui();
+
+    QCOMPARE(prompts.texts(), QStringList{});
+    QCOMPARE(ui.txtPath->text(), demo.halfLife());
+    QCOMPARE(form->state().HalfLifePath, demo.halfLife());
+    QCOMPARE(form->state().ModFolder, QString("cstrike"));
+    QCOMPARE(ui.cmbMod->currentText(), QString("cstrike"));
+    QVERIFY(!ui.cmbMod->isEnabled()); // locked for the rest of the run
+    QCOMPARE(ui.File2->count(), 10);
+    QCOMPARE(ui.lstMapCycle->count(), 5);
+    QCOMPARE(ui.cmbMap->count(), 5);
+    QVERIFY(!ui.chkServerDoc->isEnabled()); // no ServerDoc folder stored
+    QCOMPARE(ui.chkServerDoc->checkState(), Qt::Unchecked);
+    QCOMPARE(form->windowTitle(), QString("Tarnwick: Idle"));
+    QVERIFY(form->state().MapCycleItemHeight > 0);
+    QCOMPARE(ui.lstMapCycle->item(0)->text(), QString("de_dust2")); // the measuring row is gone
+}
+
+void StartupTest::modsList_data()
+{
+    QTest::addColumn<QByteArray>("mods");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("modFolder");
+    QTest::newRow("comma and blank line") << QByteArray("dod,valve\r\n\r\ncstrike\r\n")
+                                          << QStringList{"dod", "valve", "", "cstrike"} << "dod";
+    QTest::newRow("empty list") << QByteArray() << QStringList{} << "cstrike";
+}
+
+// The mod is the first item of the list once a Half-Life folder is stored; with none, "cstrike" stays.
+void StartupTest::modsList()
+{
+    QFETCH(QByteArray, mods);
+    QFETCH(QStringList, items);
+    QFETCH(QString, modFolder);
+    DemoCopy demo;
+    QDir(demo.halfLife()).mkpath("dod/maps");
+    writeFile(demo.halfLife() + "/dod/mapcycle.txt", "dod_anzio\r\n");
+    writeFile(demo.root() + "/Mods.txt", mods);
+    RecordingPrompts prompts;
+    auto form = makeForm(demo.root(), prompts);
+    form->Form_Load();
+
+    QStringList shown;
+    for (int i = 0; i < form->ui().cmbMod->count(); ++i)
+        shown << form->ui().cmbMod->itemText(i);
+    QCOMPARE(shown, items);
+    QCOMPARE(form->state().ModFolder, modFolder);
+    QVERIFY(!form->ui().cmbMod->isEnabled());
+}
+
+void StartupTest::failuresEndTheLoad_data()
+{
+    QTest::addColumn<QString>("remove");      // file of the demo copy to delete first
+    QTest::addColumn<QByteArray>("settings"); // replaces hlds.cfg when not empty
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("contextFile"); // relative to the demo copy
+    QTest::addColumn<bool>("settingsLoaded");
+
+    QTest::newRow("no mods list") << "Mods.txt" << QByteArray() << int(FailureKind::FileNotFound) << "Mods.txt"
+                                  << false;
+    QTest::newRow("first run: no hlds.cfg")
+        << "hlds.cfg" << QByteArray() << int(FailureKind::FileNotFound) << "hlds.cfg" << false;
+    QTest::newRow("one field only") << "" << QByteArray("\"C:\\games\"\r\n") << int(FailureKind::ReadPastEnd)
+                                    << "hlds.cfg" << false;
+    QTest::newRow("no mapcycle.txt") << "HalfLife/cstrike/mapcycle.txt" << QByteArray()
+                                     << int(FailureKind::FileNotFound) << "HalfLife/cstrike/mapcycle.txt" << true;
+}
+
+void StartupTest::failuresEndTheLoad()
+{
+    QFETCH(QString, remove);
+    QFETCH(QByteArray, settings);
+    QFETCH(int, kind);
+    QFETCH(QString, contextFile);
+    QFETCH(bool, settingsLoaded);
+
+    DemoCopy demo;
+    if (!remove.isEmpty())
+        QVERIFY(QFile::remove(demo.root() + "/" + remove));
+    if (!settings.isEmpty())
+        writeFile(demo.root() + "/hlds.cfg", settings);
+    RecordingPrompts prompts;
+    auto form = makeForm(demo.root(), prompts);
+    form->Form_Load();
+
+    QCOMPARE(prompts.messages.size(), size_t(1));
+    const auto& box = prompts.messages.front();
+    QCOMPARE(box.title, QString("Tarnwick"));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    const QStringList lines = box.text.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0].toInt(), kind);
+    QCOMPARE(lines[2], opening(demo.root() + "/" + contextFile));
+
+    QCOMPARE(form->ui().txtPath->text().isEmpty(), !settingsLoaded);
+    QCOMPARE(form->ui().cmbMap->count(), 0);
+    QCOMPARE(form->state().ModFolder, QString("cstrike"));
+    QVERIFY(form->ui().chkServerDoc->isEnabled()); // the last step did not run
+}
+
+void StartupTest::emptyHalfLifeFolderIsNoFailure()
+{
+    DemoCopy demo;
+    writeFile(demo.root() + "/hlds.cfg", "\"\",\"/opt/server doc, with comma\"\r\n");
+    RecordingPrompts prompts;
+    auto form = makeForm(demo.root(), prompts);
+    form->Form_Load();
+
+    QCOMPARE(prompts.texts(), QStringList{});
+    QCOMPARE(form->ui().txtPath->text(), QString());
+    QCOMPARE(form->state().HalfLifePath, QString());
+    QCOMPARE(form->ui().txtServerDoc->text(), QString("/opt/server doc, with comma"));
+    QVERIFY(form->ui().cmbMod->isEnabled()); // not locked without a folder
+    QCOMPARE(form->ui().File2->count(), 0);
+    QVERIFY(form->ui().chkServerDoc->isEnabled());
+    QCOMPARE(form->ui().chkServerDoc->checkState(), Qt::Unchecked);
+}
+
+void StartupTest::missingMapsFolderIsReportedTwice()
+{
+    DemoCopy demo;
+    QVERIFY(QDir(demo.mod("maps")).removeRecursively());
+    RecordingPrompts prompts;
+    auto form = makeForm(demo.root(), prompts);
+    form->Form_Load();
+
+    const QString expected = QString("%1\n%2\n%3")
+                                 .arg(int(FailureKind::FolderNotFound))
+                                 .arg(Failure{FailureKind::FolderNotFound, {}}.description())
+                                 .arg(opening(demo.mod("maps")));
+    QCOMPARE(prompts.texts(), (QStringList{expected, expected}));
+    QCOMPARE(form->ui().lstMapCycle->count(), 0);
+}
+
+// The real box: title, no icon, the three lines.
+void StartupTest::reportBoxShowsThreeLines()
+{
+    DemoCopy demo;
+    QFile::remove(demo.root() + "/hlds.cfg");
+    Environment env;
+    env.launcherFolder = demo.root();
+    Form1 form(env);
+
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+    });
+    form.Form_Load();
+
+    QCOMPARE(title, QString("Tarnwick"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(text, QString("1001\nFile not found\n") + opening(demo.root() + "/hlds.cfg"));
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QListWidget>
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace tw::test {
+
+// A main window loaded from a fresh copy of the demo folder, as the operator finds it after start-up.
+// `prepare` may change the copy before the window loads it.
+struct LoadedForm {
+    explicit LoadedForm(const std::function<void(const DemoCopy&)>& prepare = {});
+    Ui::Form1& ui() { return form->ui(); }
+    DemoCopy demo;
+    RecordingPrompts prompts;
+    std::unique_ptr<Form1> form;
+};
+
+// The texts of a list's entries, first to last.
+QStringList texts(const QListWidget& list);
+
+// Takes every write permission from a file.
+bool makeReadOnly(const QString& path);
+
+// Presses the left button at `from`, moves to `to` and releases there, with the real pointer of the
+// X server (xdotool), so that the toolkit's own drag and drop runs as it does for the operator.
+// Returns once the gesture has been sent; the caller waits for its effect.
+bool dragWithMouse(const QWidget& fromWidget, QPoint from, const QWidget& toWidget, QPoint to);
+
+} // namespace tw::test

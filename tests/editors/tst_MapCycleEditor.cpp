@@ -1,0 +1,262 @@
+// The map cycle editor on a real main window: loading, Save, Reset, failed saves, the maps folder
+// watcher and drag and drop with the real pointer of the X server.
+#include "EditorTestSupport.h"
+#include "app/LauncherState.h"
+#include "ui_Form1.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+const QByteArray rotation = "de_dust2\r\nde_aztec, cs_office\r\n\"de_inferno\"\r\nde_nuke";
+const QStringList rotationNames{"de_dust2", "de_aztec", "cs_office", "de_inferno", "de_nuke"};
+
+// A demo copy with the test's own rotation, loaded as at start-up.
+struct MapCycleForm : LoadedForm {
+    MapCycleForm()
+        : LoadedForm(
+              [](const DemoCopy& demo) { writeFile(demo.mod(QStringLiteral("mapcycle.txt")), rotation); }) {}
+    QString mapCycle() const { return demo.mod(QStringLiteral("mapcycle.txt")); }
+};
+
+std::unique_ptr<MapCycleForm> loadWithRotation() {
+    return std::make_unique<MapCycleForm>();
+}
+
+QStringList comboItems(const QComboBox& combo) {
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
+    return items;
+}
+} // namespace
+
+class tst_MapCycleEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void loadFillsBothListsWithoutPickingAMap();
+    void saveWritesTheRotationAndRefillsTheStartingMaps();
+    void saveWithAnEmptyListWritesNothing();
+    void failedSaveKeepsFileAndStartingMaps_data();
+    void failedSaveKeepsFileAndStartingMaps();
+    void resetReloadsOnlyTheRotation();
+    void removeTakesTheSelectedEntry();
+    void mapsListFollowsTheFolder();
+    void dragMapFromMapsListAppendsIt();
+    void dragEntry_data();
+    void dragEntry();
+    void foreignDataMovesTheSelectedEntryToTheEnd();
+};
+
+void tst_MapCycleEditor::loadFillsBothListsWithoutPickingAMap() {
+    auto loaded = loadWithRotation();
+    QCOMPARE(texts(*loaded->ui().lstMapCycle), rotationNames);
+    QCOMPARE(comboItems(*loaded->ui().cmbMap), rotationNames);
+    QCOMPARE(loaded->ui().cmbMap->currentText(), QString());
+}
+
+void tst_MapCycleEditor::saveWritesTheRotationAndRefillsTheStartingMaps() {
+    auto loaded = loadWithRotation();
+    Ui::Form1& ui = loaded->ui();
+    ui.lstMapCycle->setCurrentRow(1);
+    QTest::mouseClick(ui.cmdMapRemove, Qt::LeftButton);
+    ui.cmbMap->setEditText(QStringLiteral("typed"));
+
+    QTest::mouseClick(ui.cmdSave, Qt::LeftButton);
+
+    const QStringList saved{"de_dust2", "cs_office", "de_inferno", "de_nuke"};
+    QCOMPARE(readFile(loaded->mapCycle()), (saved.join(QStringLiteral("\r\n")) + "\r\n").toLatin1());
+    QCOMPARE(comboItems(*ui.cmbMap), saved);
+    QCOMPARE(ui.cmbMap->currentText(), QString());
+    QCOMPARE(loaded->form->state().MapName, saved.last());
+}
+
+void tst_MapCycleEditor::saveWithAnEmptyListWritesNothing() {
+    auto loaded = loadWithRotation();
+    Ui::Form1& ui = loaded->ui();
+    QTest::mouseClick(ui.cmdClear, Qt::LeftButton);
+    QCOMPARE(ui.lstMapCycle->count(), 0);
+    ui.cmbMap->setEditText(QStringLiteral("de_nuke"));
+
+    QTest::mouseClick(ui.cmdSave, Qt::LeftButton);
+
+    QCOMPARE(readFile(loaded->mapCycle()), rotation);
+    QCOMPARE(comboItems(*ui.cmbMap), rotationNames);
+    QCOMPARE(ui.cmbMap->currentText(), QStringLiteral("de_nuke"));
+}
+
+void tst_MapCycleEditor::failedSaveKeepsFileAndStartingMaps_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("read-only file") << "read-only";
+    QTest::newRow("missing mod folder") << "missing";
+    QTest::newRow("no Half-Life folder") << "none";
+}
+
+void tst_MapCycleEditor::failedSaveKeepsFileAndStartingMaps() {
+    QFETCH(QString, failure);
+    auto loaded = loadWithRotation();
+    Ui::Form1& ui = loaded->ui();
+    LauncherState& state = loaded->form->state();
+    if (failure == "read-only")
+        QVERIFY(makeReadOnly(loaded->mapCycle()));
+    else if (failure == "missing")
+        state.HalfLifePath = loaded->demo.root() + QStringLiteral("/gone");
+    else
+        state.HalfLifePath.clear();
+    const QString target = QDir::toNativeSeparators(state.HalfLifePath + QLatin1Char('/') + state.ModFolder +
+                                                    QStringLiteral("/mapcycle.txt"));
+    ui.lstMapCycle->addItem(QStringLiteral("cs_assault"));
+    ui.cmbMap->setEditText(QStringLiteral("de_aztec"));
+    const auto messagesBefore = loaded->prompts.messages.size();
+
+    QTest::mouseClick(ui.cmdSave, Qt::LeftButton);
+
+    QCOMPARE(readFile(loaded->mapCycle()), rotation);
+    QCOMPARE(comboItems(*ui.cmbMap), rotationNames);
+    QCOMPARE(ui.cmbMap->currentText(), QStringLiteral("de_aztec"));
+    QCOMPARE(texts(*ui.lstMapCycle), rotationNames + QStringList{"cs_assault"});
+    QCOMPARE(loaded->prompts.messages.size(), messagesBefore + 1);
+    QVERIFY2(loaded->prompts.messages.back().text.contains(target),
+             qPrintable(loaded->prompts.messages.back().text));
+    QCOMPARE(QDir(loaded->demo.mod()).entryList({"*.tmp", "*mapcycle*"}, QDir::Files),
+             QStringList{"mapcycle.txt"});
+}
+
+void tst_MapCycleEditor::resetReloadsOnlyTheRotation() {
+    auto loaded = loadWithRotation();
+    Ui::Form1& ui = loaded->ui();
+    QTest::mouseClick(ui.cmdClear, Qt::LeftButton);
+    ui.lstMapCycle->addItem(QStringLiteral("cs_italy"));
+    ui.cmbMap->setEditText(QStringLiteral("cs_italy"));
+
+    QTest::mouseClick(ui.cmdReset, Qt::LeftButton);
+
+    QCOMPARE(texts(*ui.lstMapCycle), rotationNames);
+    QCOMPARE(ui.cmbMap->currentText(), QStringLiteral("cs_italy"));
+    QCOMPARE(comboItems(*ui.cmbMap), rotationNames);
+}
+
+void tst_MapCycleEditor::removeTakesTheSelectedEntry() {
+    auto loaded = loadWithRotation();
+    Ui::Form1& ui = loaded->ui();
+    ui.lstMapCycle->clearSelection();
+    QTest::mouseClick(ui.cmdMapRemove, Qt::LeftButton);
+    QCOMPARE(texts(*ui.lstMapCycle), rotationNames);
+
+    ui.lstMapCycle->setCurrentRow(4);
+    QTest::mouseClick(ui.cmdMapRemove, Qt::LeftButton);
+    QCOMPARE(texts(*ui.lstMapCycle), rotationNames.mid(0, 4));
+}
+
+void tst_MapCycleEditor::mapsListFollowsTheFolder() {
+    auto loaded = loadWithRotation();
+    QListWidget& maps = *loaded->ui().File2;
+    const QString folder = loaded->demo.mod(QStringLiteral("maps"));
+    QVERIFY(!maps.findItems(QStringLiteral("de_dust.bsp"), Qt::MatchExactly).isEmpty());
+
+    writeFile(folder + QStringLiteral("/fy_pool.day.bsp"), "BSP");
+    QVERIFY(QFile::remove(folder + QStringLiteral("/de_dust.bsp")));
+    writeFile(folder + QStringLiteral("/readme.txt"), "not a map");
+
+    QTRY_VERIFY(!maps.findItems(QStringLiteral("fy_pool.day.bsp"), Qt::MatchExactly).isEmpty());
+    QTRY_VERIFY(maps.findItems(QStringLiteral("de_dust.bsp"), Qt::MatchExactly).isEmpty());
+    QVERIFY(maps.findItems(QStringLiteral("readme.txt"), Qt::MatchExactly).isEmpty());
+}
+
+void tst_MapCycleEditor::dragMapFromMapsListAppendsIt() {
+    auto loaded = loadWithRotation();
+    Ui::Form1& ui = loaded->ui();
+    loaded->form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(loaded->form.get()));
+    const QList<QListWidgetItem*> found =
+        ui.File2->findItems(QStringLiteral("de_cbble.bsp"), Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    const QPoint from = ui.File2->visualItemRect(found.first()).center();
+    const QPoint onFirstRow = ui.lstMapCycle->visualItemRect(ui.lstMapCycle->item(0)).center();
+
+    QVERIFY(dragWithMouse(*ui.File2->viewport(), from, *ui.lstMapCycle->viewport(), onFirstRow));
+
+    QTRY_COMPARE(texts(*ui.lstMapCycle), rotationNames + QStringList{"de_cbble"});
+    QCOMPARE(loaded->form->state().DragFromMaps, false);
+    QCOMPARE(ui.File2->currentItem()->text(), QStringLiteral("de_cbble.bsp"));
+}
+
+void tst_MapCycleEditor::dragEntry_data() {
+    // the third entry is dragged with the mouse and dropped on `target`
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("order");
+    const QStringList& r = rotationNames;
+    QTest::newRow("click without moving") << "own row" << r;
+    QTest::newRow("upper half of the first row") << "first row" << QStringList{r[2], r[0], r[1], r[3], r[4]};
+    QTest::newRow("below the last row") << "below last" << QStringList{r[0], r[1], r[3], r[4], r[2]};
+    QTest::newRow("window background") << "background" << QStringList{r[0], r[1], r[3], r[4]};
+    QTest::newRow("a button") << "button" << r;
+    QTest::newRow("the maps list") << "maps" << r;
+}
+
+void tst_MapCycleEditor::dragEntry() {
+    QFETCH(QString, target);
+    QFETCH(QStringList, order);
+    auto loaded = loadWithRotation();
+    Ui::Form1& ui = loaded->ui();
+    loaded->form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(loaded->form.get()));
+    QListWidget& list = *ui.lstMapCycle;
+    const QRect third = list.visualItemRect(list.item(2));
+    const QRect last = list.visualItemRect(list.item(list.count() - 1));
+    QVERIFY2(last.bottom() + last.height() < list.viewport()->height(), "no room below the last row");
+
+    if (target == "own row") {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, third.center());
+        QCOMPARE(list.currentRow(), 2);
+    } else {
+        const QWidget* to = list.viewport();
+        QPoint at = last.bottomLeft() + QPoint(10, last.height());
+        if (target == "first row") {
+            at = list.visualItemRect(list.item(0)).topLeft() + QPoint(10, 2);
+        } else if (target == "background") {
+            // the tab page's margin left of the map cycle frame
+            to = ui.tabCommandLine;
+            at = QPoint(ui.fraMap->geometry().left() / 2, ui.fraMap->geometry().center().y());
+            QVERIFY2(ui.tabCommandLine->childAt(at) == nullptr, "the tab page has no margin here");
+        } else if (target == "button") {
+            to = ui.cmdSave;
+            at = ui.cmdSave->rect().center();
+        } else if (target == "maps") {
+            to = ui.File2->viewport();
+            at = ui.File2->viewport()->rect().center();
+        }
+        const QStringList before = texts(list);
+        QVERIFY(dragWithMouse(*list.viewport(), third.center(), *to, at));
+        // the drag is over once the pointer is released; wait for its effect, if any
+        if (order != before)
+            QTRY_COMPARE(texts(list), order);
+    }
+    QCOMPARE(texts(list), order);
+}
+
+void tst_MapCycleEditor::foreignDataMovesTheSelectedEntryToTheEnd() {
+    // Data from another program cannot be dragged from here, so the list's drop path gets a real
+    // drop event with real data and no source inside the launcher.
+    auto loaded = loadWithRotation();
+    QListWidget& list = *loaded->ui().lstMapCycle;
+    list.setCurrentRow(1);
+    QMimeData data;
+    data.setText(QStringLiteral("de_train"));
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+
+    QCoreApplication::sendEvent(list.viewport(), &drop);
+
+    QVERIFY(drop.isAccepted());
+    const QStringList& r = rotationNames;
+    QCOMPARE(texts(list), (QStringList{r[0], r[2], r[3], r[4], r[1]}));
+}
+
+QTEST_MAIN(tst_MapCycleEditor)
+#include "tst_MapCycleEditor.moc"

@@ -1,0 +1,228 @@
+// The "Start Server" command's choices and messages on a real main window. Programs are not run:
+// the start goes to Environment::startProgram, which records what it was asked to start.
+#include "LauncherUnderTest.h"
+#include "process/ElapsedTime.h"
+#include "process/ServerControl.h"
+#include "schedule/Scheduler.h"
+
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+const QString halfLifeName = QStringLiteral("Half Life");
+const QByteArray serverImage("#!/bin/false\n");
+const QDateTime clockTime = QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56));
+
+// A launcher whose starts are recorded instead of run; `startsSucceed` decides the answer.
+struct RecordedLauncher {
+    std::vector<StartRequest> starts;
+    bool startsSucceed = true;
+    LauncherUnderTest launcher{halfLifeName, serverImage, environment()};
+
+    Environment environment() {
+        Environment env;
+        env.launchWaitMs = 0;
+        env.timerIntervalMs = 60000; // no tick runs during a test
+        env.now = [] { return clockTime; };
+        env.startProgram = [this](const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& dir,
+                                  platform::WindowShow) -> std::optional<std::int64_t> {
+            QStringList arguments;
+            for (const std::string& arg : args)
+                arguments << QString::fromStdString(arg);
+            starts.push_back({QString::fromStdString(program), arguments, QString::fromStdString(dir)});
+            return startsSucceed ? std::optional<std::int64_t>(4242) : std::nullopt;
+        };
+        return env;
+    }
+    ServerControl& server() { return launcher.form().server(); }
+    QTimer& timer2() { return launcher.form().scheduler().Timer2(); }
+    QTimer& timer3() { return server().Timer3(); }
+    QStringList startedPrograms() const {
+        QStringList names;
+        for (const StartRequest& start : starts)
+            names << QFileInfo(start.program).fileName();
+        return names;
+    }
+};
+
+std::unique_ptr<RecordedLauncher> launcherWithServerDoc() {
+    auto recorded = std::make_unique<RecordedLauncher>();
+    const QString serverDocFolder = recorded->launcher.root() + QStringLiteral("/Server Doc");
+    installProgram(serverDocFolder + QStringLiteral("/serverdoc.exe"), serverImage);
+    recorded->launcher.ui().txtServerDoc->setText(serverDocFolder);
+    recorded->launcher.ui().chkServerDoc->setEnabled(true);
+    recorded->launcher.setCommandLine("27015", "10", "m1", "", Qt::Unchecked);
+    return recorded;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Qt::CheckState)
+
+class tst_StartCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void branches_data();
+    void branches();
+    void emptyMapStartsNothing_data();
+    void emptyMapStartsNothing();
+    void switchingOnAgainKeepsTheWatchdogsRhythm();
+    void missingServerIsNamed_data();
+    void missingServerIsNamed();
+    void refusedStartIsReported();
+    void command3ShowsTheUptime();
+};
+
+void tst_StartCommand::branches_data() {
+    QTest::addColumn<Qt::CheckState>("serverDoc");
+    QTest::addColumn<Qt::CheckState>("schedule");
+    QTest::addColumn<Qt::CheckState>("alwaysUp");
+    QTest::addColumn<QStringList>("started");
+    QTest::addColumn<bool>("timer2");
+    QTest::addColumn<bool>("timer3");
+
+    const auto U = Qt::Unchecked, C = Qt::Checked, G = Qt::PartiallyChecked;
+    const QStringList direct{"hlds.exe"}, serverDoc{"serverdoc.exe"}, none;
+    QTest::newRow("direct") << U << U << U << direct << false << false;
+    QTest::newRow("ServerDoc ignores the timers") << C << C << C << serverDoc << false << false;
+    QTest::newRow("grayed ServerDoc is a direct start") << G << U << U << direct << false << false;
+    QTest::newRow("schedule") << U << C << U << none << true << false;
+    QTest::newRow("grayed schedule counts") << U << G << U << none << true << false;
+    QTest::newRow("schedule wins over Always Up") << U << C << C << none << true << false;
+    QTest::newRow("Always Up waits for the watchdog") << U << U << C << none << false << true;
+    QTest::newRow("grayed Always Up is a direct start") << U << U << G << direct << false << false;
+}
+
+void tst_StartCommand::branches() {
+    QFETCH(Qt::CheckState, serverDoc);
+    QFETCH(Qt::CheckState, schedule);
+    QFETCH(Qt::CheckState, alwaysUp);
+    QFETCH(QStringList, started);
+    QFETCH(bool, timer2);
+    QFETCH(bool, timer3);
+
+    auto recorded = launcherWithServerDoc();
+    LauncherUnderTest& launcher = recorded->launcher;
+    launcher.setStartChoices(serverDoc, schedule, alwaysUp);
+    launcher.form().show();
+    launcher.ui().mnuStart->trigger();
+
+    QCOMPARE(launcher.form().windowTitle(), QStringLiteral("Tarnwick: Running"));
+    QCOMPARE(recorded->startedPrograms(), started);
+    QCOMPARE(recorded->timer2().isActive(), timer2);
+    QCOMPARE(recorded->timer3().isActive(), timer3);
+    const bool directStart = started == QStringList{"hlds.exe"};
+    QCOMPARE(launcher.form().isMinimized(), directStart);
+    QCOMPARE(launcher.state().ServerProcessId, directStart ? 4242 : 0);
+    QCOMPARE(launcher.state().ServerStartTime, directStart ? clockTime : QDateTime());
+    QVERIFY(launcher.prompts.messages.empty());
+}
+
+void tst_StartCommand::emptyMapStartsNothing_data() {
+    branches_data();
+}
+
+void tst_StartCommand::emptyMapStartsNothing() {
+    QFETCH(Qt::CheckState, serverDoc);
+    QFETCH(Qt::CheckState, schedule);
+    QFETCH(Qt::CheckState, alwaysUp);
+
+    auto recorded = launcherWithServerDoc();
+    LauncherUnderTest& launcher = recorded->launcher;
+    launcher.setStartChoices(serverDoc, schedule, alwaysUp);
+    launcher.ui().cmbMap->setEditText(QString());
+    launcher.ui().SSTab1->setCurrentIndex(launcher.ui().SSTab1->count() - 1);
+    const QString caption = launcher.form().windowTitle();
+    launcher.form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&launcher.form()));
+    launcher.form().hide(); // as when minimised into the notification area
+
+    launcher.ui().mnuStart->trigger();
+
+    QCOMPARE(launcher.prompts.messages.size(), std::size_t(1));
+    QCOMPARE(launcher.prompts.messages[0].text, QStringLiteral("Please select starting map"));
+    QCOMPARE(launcher.prompts.messages[0].title, QStringLiteral("Tarnwick"));
+    QCOMPARE(launcher.prompts.messages[0].icon, QMessageBox::Warning);
+    QVERIFY(recorded->starts.empty());
+    QVERIFY(!recorded->timer2().isActive());
+    QVERIFY(!recorded->timer3().isActive());
+    QCOMPARE(launcher.form().windowTitle(), caption);
+    QVERIFY(launcher.form().isVisible());
+    QCOMPARE(launcher.ui().SSTab1->currentIndex(), 0);
+    QCOMPARE(launcher.form().focusWidget(), launcher.ui().cmbMap);
+}
+
+void tst_StartCommand::switchingOnAgainKeepsTheWatchdogsRhythm() {
+    auto recorded = launcherWithServerDoc();
+    recorded->launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
+    recorded->launcher.ui().mnuStart->trigger();
+    QTest::qSleep(50); // the watchdog is now part-way through its interval
+    const int leftBefore = recorded->timer3().remainingTime();
+
+    recorded->launcher.ui().mnuStart->trigger();
+
+    QVERIFY(recorded->timer3().isActive());
+    QVERIFY(recorded->timer3().remainingTime() <= leftBefore);
+}
+
+void tst_StartCommand::missingServerIsNamed_data() {
+    QTest::addColumn<bool>("removeFolder");
+    QTest::newRow("Half-Life folder missing") << true;
+    QTest::newRow("hlds.exe missing") << false;
+}
+
+void tst_StartCommand::missingServerIsNamed() {
+    QFETCH(bool, removeFolder);
+    auto recorded = launcherWithServerDoc();
+    LauncherUnderTest& launcher = recorded->launcher;
+    const QString missing = removeFolder ? launcher.halfLife() : launcher.serverProgram();
+    QVERIFY(removeFolder ? QDir(missing).removeRecursively() : QFile::remove(missing));
+    launcher.form().show();
+
+    launcher.form().server().LaunchServer();
+
+    QVERIFY(recorded->starts.empty());
+    QCOMPARE(launcher.prompts.messages.size(), std::size_t(1));
+    QVERIFY2(launcher.prompts.messages[0].text.contains(QDir::toNativeSeparators(missing)),
+             qPrintable(launcher.prompts.messages[0].text));
+    QCOMPARE(launcher.state().ServerProcessId, 0);
+    QCOMPARE(launcher.state().ServerStartTime, clockTime);
+    QVERIFY(!launcher.form().isMinimized());
+}
+
+void tst_StartCommand::refusedStartIsReported() {
+    auto recorded = launcherWithServerDoc();
+    LauncherUnderTest& launcher = recorded->launcher;
+    recorded->startsSucceed = false;
+    const std::uintptr_t earlierWindow = launcher.form().winId();
+    launcher.state().ServerWindow = earlierWindow;
+    launcher.form().show();
+
+    launcher.form().server().LaunchServer();
+
+    QCOMPARE(recorded->startedPrograms(), QStringList{"hlds.exe"});
+    QCOMPARE(launcher.prompts.texts(), QStringList{"Error Starting Dedicated Server"});
+    QCOMPARE(launcher.state().ServerProcessId, 0);
+    QCOMPARE(launcher.state().ServerWindow, earlierWindow);
+    QVERIFY(!launcher.form().isMinimized());
+}
+
+void tst_StartCommand::command3ShowsTheUptime() {
+    auto recorded = launcherWithServerDoc();
+    LauncherUnderTest& launcher = recorded->launcher;
+    launcher.state().ServerStartTime = clockTime.addSecs(-(3600 + 2 * 60 + 3));
+
+    launcher.ui().Command3->click();
+
+    QCOMPARE(launcher.prompts.texts(), QStringList{uptimeText(launcher.state().ServerStartTime, clockTime)});
+    QCOMPARE(launcher.form().server().uptimeText(), launcher.prompts.texts().constFirst());
+}
+
+QTEST_MAIN(tst_StartCommand)
+#include "tst_StartCommand.moc"

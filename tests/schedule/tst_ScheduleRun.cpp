@@ -1,0 +1,163 @@
+// The schedule on the real main window with a clock the test sets: the armed schedule starts the
+// stand-in server through the watchdog when it opens and stops it when it closes, and leaves a
+// server it did not start alone.
+#include "StandinLog.h"
+#include "TestSupport.h"
+#include "platform/Platform.h"
+#include "process/ProcessKill.h"
+#include "process/ServerControl.h"
+#include "process/WindowLookup.h"
+#include "schedule/Scheduler.h"
+#include "ui_Form1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+constexpr int generousWaitMs = 60'000; // a loaded machine may take long to show a window
+
+// Wednesday, 10 January 2024, at the given time.
+QDateTime wednesdayAt(int hour, int minute) {
+    return QDateTime(QDate(2024, 1, 10), QTime(hour, minute));
+}
+
+std::size_t runningServers() {
+    return processesNamed(platform::runningProcesses(), QStringLiteral("hlds.exe")).size();
+}
+
+} // namespace
+
+class tst_ScheduleRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensStartsAndClosesStops();
+    void leavesAServerItDidNotStartAlone();
+
+private:
+    Ui::Form1& ui() { return m_form->ui(); }
+    // Wednesday allowed from 8:00 to 17:00, schedule enabled, a starting map chosen.
+    void setWednesdayEightToFive();
+    std::size_t startRecords() const { return tw::standin::readStartRecords(m_log.toStdString()).size(); }
+
+    DemoCopy m_demo;
+    QString m_log;
+    RecordingPrompts m_prompts;
+    QDateTime m_clock;
+    std::unique_ptr<Form1> m_form;
+};
+
+void tst_ScheduleRun::init() {
+    QVERIFY(m_demo.isValid());
+    QCOMPARE(runningServers(), std::size_t(0));
+    const QString server = m_demo.halfLife() + QStringLiteral("/hlds.exe");
+    QFile::remove(server);
+    QVERIFY(QFile::copy(QStringLiteral(STANDIN_HLDS), server));
+    QVERIFY(QFile::setPermissions(server, QFile::permissions(server) | QFileDevice::ExeOwner));
+    m_log = m_demo.root() + QStringLiteral("/standin.log");
+    QFile::remove(m_log);
+    qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(m_log));
+
+    m_prompts = {};
+    m_clock = wednesdayAt(7, 59);
+    Environment env;
+    env.now = [this] { return m_clock; };
+    env.timerIntervalMs = 200;
+    env.launchWaitMs = 8000; // room for a loaded machine to show the new window
+    m_form = makeForm(m_demo.root(), m_prompts, env);
+    m_form->Form_Load();
+    m_form->show();
+    QVERIFY2(m_prompts.messages.empty(), qPrintable(m_prompts.texts().join('\n')));
+}
+
+void tst_ScheduleRun::cleanup() {
+    m_form.reset();
+    Killapp(QStringLiteral("hlds.exe"));
+    QTRY_COMPARE_WITH_TIMEOUT(runningServers(), std::size_t(0), generousWaitMs);
+}
+
+void tst_ScheduleRun::setWednesdayEightToFive() {
+    ui().chkWednesday->click();
+    ui().cmbStartHour->setEditText(QStringLiteral(" 8"));
+    ui().cmbStopHour->setEditText(QStringLiteral("17"));
+    ui().cmbMap->setEditText(QStringLiteral("de_dust2"));
+    ui().chkTime->setCheckState(Qt::Checked);
+}
+
+void tst_ScheduleRun::opensStartsAndClosesStops() {
+    setWednesdayEightToFive();
+    QTimer& timer2 = m_form->scheduler().Timer2();
+    QTimer& timer3 = m_form->server().Timer3();
+
+    ui().mnuStart->trigger();
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarnwick: Running"));
+    QVERIFY(timer2.isActive());
+
+    // before the window: nothing armed, nothing started, no uptime
+    m_form->scheduler().Timer2_Timer();
+    QVERIFY(!timer3.isActive());
+    QVERIFY(ui().lblUptime->text().isEmpty());
+    QCOMPARE(startRecords(), std::size_t(0));
+
+    // the window opens: the watchdog is armed and starts the server
+    m_clock = wednesdayAt(8, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(timer3.isActive(), generousWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->state().ServerWindow != 0, generousWaitMs);
+    QCOMPARE(FindWindowByTitle(QStringLiteral("hlds")), m_form->state().ServerWindow);
+    QCOMPARE(startRecords(), std::size_t(1));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarnwick: Running"));
+
+    // open and running: further ticks keep the one server and show its uptime
+    m_clock = wednesdayAt(12, 30);
+    m_form->scheduler().Timer2_Timer();
+    m_form->server().Timer3_Timer();
+    QCOMPARE(startRecords(), std::size_t(1));
+    QVERIFY(!ui().lblUptime->text().isEmpty());
+    QCOMPARE(ui().lblUptime->text(), m_form->server().uptimeText());
+
+    // the window closes: the server is stopped and the schedule stays armed
+    m_clock = wednesdayAt(17, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->windowTitle(), QStringLiteral("Tarnwick: Idle"), generousWaitMs);
+    QCOMPARE(m_form->state().ServerWindow, std::uintptr_t(0));
+    QVERIFY(!timer3.isActive());
+    QVERIFY(timer2.isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(runningServers(), std::size_t(0), generousWaitMs);
+    m_form->scheduler().Timer2_Timer();
+    QVERIFY(ui().lblUptime->text().isEmpty());
+}
+
+void tst_ScheduleRun::leavesAServerItDidNotStartAlone() {
+    const auto pid = platform::startProgram(STANDIN_HLDS, {}, m_demo.halfLife().toStdString(),
+                                            platform::WindowShow::NormalFocus);
+    QVERIFY(pid.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(FindWindowByTitle(QStringLiteral("hlds")) != 0, generousWaitMs);
+
+    setWednesdayEightToFive();
+    m_clock = wednesdayAt(9, 0);
+    ui().mnuStart->trigger();
+
+    // open, but a server window is seen: nothing is started beside it
+    m_form->scheduler().Timer2_Timer();
+    QVERIFY(!m_form->server().Timer3().isActive());
+
+    // closed, but the launcher has no server recorded: nothing is stopped
+    m_clock = wednesdayAt(18, 0);
+    m_form->scheduler().Timer2_Timer();
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarnwick: Running"));
+    QCOMPARE(runningServers(), std::size_t(1));
+    QCOMPARE(startRecords(), std::size_t(1));
+}
+
+QTEST_MAIN(tst_ScheduleRun)
+#include "tst_ScheduleRun.moc"

@@ -1,0 +1,131 @@
+// Rendering the server variable table and replacing server.cfg on disk.
+#include "ServerCfgFixture.h"
+#include "TestSupport.h"
+#include "servercfg/ServerCfgWriter.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tw;
+
+class ServerCfgWriterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void valueForms_data();
+    void valueForms();
+    void foreignFileIsKeptOnce_data();
+    void foreignFileIsKeptOnce();
+    void failedCopyLeavesTheOldFile();
+};
+
+void ServerCfgWriterTest::valueForms_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char* name, const char* control, const QVariant& value, int line, const QString& expected) {
+        QTest::newRow(name) << QString::fromLatin1(control) << value << line << expected;
+    };
+    row("switch unchecked", "chkFF", 0, 11, "mp_friendlyfire 0");
+    row("switch checked", "chkFF", 1, 11, "mp_friendlyfire 1");
+    row("switch grayed", "chkFF", 2, 11, "mp_friendlyfire 2");
+    row("switch after a literal ending in a blank", "chkChaseCam", 1, 43, "mp_forcechasecam  1");
+    row("one box feeds a second switch", "chkAutoAim", 1, 27, "sv_aim 1");
+    row("fixed line plain when unchecked", "chkAllowDownload", 0, 12, "sv_allow_download");
+    row("fixed line commented when checked", "chkAllowDownload", 1, 12, "//sv_allow_download");
+    row("fixed line commented when grayed", "chkAllowUpload", 2, 14, "//sv_allow_upload");
+    row("log on commented when unchecked", "chkLogFile", 0, 42, "//log on");
+    row("log on when checked", "chkLogFile", 1, 42, "log on");
+    row("log on when grayed", "chkLogFile", 2, 42, "log on");
+    row("no chase-camera mode", "cmbChaseCam", -1, 21, "mp_chasecam-1");
+    row("chase-camera Classic", "cmbChaseCam", 0, 21, "mp_chasecam 0");
+    row("chase-camera FreeLook", "cmbChaseCam", 2, 21, "mp_chasecam 2");
+    row("empty password", "txtRconPass", QString(), 10, "//rcon_password ");
+    row("one-space password", "txtRconPass", " ", 10, "//rcon_password  ");
+    row("two-space password", "txtRconPass", "  ", 10, "rcon_password   ");
+    row("tab-led password", "txtRconPass", "\tkey", 10, "//rcon_password \tkey");
+    row("letter password", "txtServerPass", "secret", 33, "sv_password secret");
+    row("digit password", "txtServerPass", "7", 33, "sv_password 7");
+    row("line breaks leave a password", "txtRconPass", "\r\nab", 10, "rcon_password ab");
+    row("empty server name", "txtServer", QString(), 2, "hostname \"\"");
+    row("server name with comma and quotes", "txtServer", "My \"best\", server", 2,
+        "hostname \"My \"best\", server\"");
+    row("line breaks leave a server name", "txtServer", "a\r\nb\rc\n", 2, "hostname \"abc\"");
+    row("letters in a number field", "txtDecals", "lots", 28, "mp_decals lots");
+    row("port on its first line", "txtPort", "27016", 24, "//hostport 27016");
+    row("port on its second line", "txtPort", "27016", 25, "//port 27016");
+    row("freeze time on its second line", "txtFreezeTime", "9", 38, "mp_freezetime 9");
+}
+
+void ServerCfgWriterTest::valueForms()
+{
+    QFETCH(QString, control);
+    QFETCH(QVariant, value);
+    QFETCH(int, line);
+    QFETCH(QString, expected);
+
+    FieldValues values;
+    if (value.typeId() == QMetaType::Int)
+        values.numbers.insert(control, value.toInt());
+    else
+        values.texts.insert(control, value.toString());
+    const QStringList lines = renderServerCfg(values);
+
+    QCOMPARE(lines.size(), 45);
+    QCOMPARE(lines[line - 1], expected);
+}
+
+void ServerCfgWriterTest::foreignFileIsKeptOnce_data()
+{
+    QTest::addColumn<QByteArray>("oldBytes"); // null: no file
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("hand-written file") << QByteArray("// my settings\r\nsv_lan 1\r\n") << true;
+    QTest::newRow("first line differs in case") << QByteArray("//marrowby's server.cfg\r\n") << true;
+    QTest::newRow("launcher's own file") << test::designDefaultsBytes() << false;
+    QTest::newRow("empty file") << QByteArray("") << false;
+    QTest::newRow("no file") << QByteArray() << false;
+}
+
+void ServerCfgWriterTest::foreignFileIsKeptOnce()
+{
+    QFETCH(QByteArray, oldBytes);
+    QFETCH(bool, kept);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("server.cfg"));
+    const QString backup = path + QStringLiteral(".bak");
+    if (!oldBytes.isNull())
+        test::writeFile(path, oldBytes);
+
+    FieldValues values;
+    QVERIFY(!writeServerCfgFile(path, renderServerCfg(values)));
+    values.numbers.insert(QStringLiteral("chkFF"), 1);
+    QVERIFY(!writeServerCfgFile(path, renderServerCfg(values)));
+
+    QCOMPARE(test::readFile(path), test::crlfFile(renderServerCfg(values)));
+    QCOMPARE(QFileInfo::exists(backup), kept);
+    if (kept)
+        QCOMPARE(test::readFile(backup), oldBytes); // the second write did not copy again
+}
+
+void ServerCfgWriterTest::failedCopyLeavesTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("server.cfg"));
+    const QByteArray handWritten("sv_lan 1\r\n");
+    test::writeFile(path, handWritten);
+    test::writeFile(path + QStringLiteral(".bak/occupied"), "a folder stands where the copy would go");
+
+    const Outcome failure = writeServerCfgFile(path, renderServerCfg({}));
+
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, FailureKind::CannotWrite);
+    QCOMPARE(test::readFile(path), handWritten);
+}
+
+QTEST_GUILESS_MAIN(ServerCfgWriterTest)
+#include "tst_ServerCfgWriter.moc"
