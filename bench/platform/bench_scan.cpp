@@ -3,7 +3,7 @@
 // Prints medians in milliseconds for the scan and for the two baselines that run-scan.sh compares
 // against: the floor program (floor_scan) and the command-line tools (xdotool + pgrep).
 //
-//   bench_platform_scan [--runs N] [--windows N] [--processes N]
+//   bench_platform_scan [--runs N] [--windows N] [--processes N] [--baselines 0|1]
 
 #include "platform/Platform.h"
 
@@ -28,14 +28,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-double msSince(Clock::time_point start)
-{
+double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -43,8 +41,7 @@ double msSince(Clock::time_point start)
 // (PR_SET_PDEATHSIG), so none survives a crash of the benchmark; normally they are killed by group.
 class Sleepers {
 public:
-    explicit Sleepers(int count)
-    {
+    explicit Sleepers(int count) {
         for (int i = 0; i < count; ++i) {
             const pid_t pid = fork();
             if (pid < 0) {
@@ -68,8 +65,7 @@ public:
             m_pids.push_back(pid);
         }
     }
-    ~Sleepers()
-    {
+    ~Sleepers() {
         if (m_group > 0)
             kill(-m_group, SIGKILL);
         for (const pid_t pid : m_pids) {
@@ -86,10 +82,9 @@ private:
     std::vector<pid_t> m_pids;
 };
 
-xcb_atom_t intern(xcb_connection_t* c, const char* name)
-{
-    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                                    nullptr);
+xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+    auto* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(r);
     return a;
@@ -98,8 +93,7 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name)
 // The extra windows, titled and owned like an application's, mapped and managed.
 class Windows {
 public:
-    explicit Windows(int count)
-    {
+    explicit Windows(int count) {
         int screenNumber = 0;
         m_conn = xcb_connect(nullptr, &screenNumber);
         if (xcb_connection_has_error(m_conn) != 0)
@@ -115,14 +109,21 @@ public:
         for (int i = 0; i < count; ++i) {
             const xcb_window_t w = xcb_generate_id(m_conn);
             xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, root, static_cast<std::int16_t>(i % 40 * 10),
-                              static_cast<std::int16_t>(i % 30 * 10), 160, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                              XCB_COPY_FROM_PARENT, 0, nullptr);
+                              static_cast<std::int16_t>(i % 30 * 10), 160, 60, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
             const std::string title = "bench window " + std::to_string(i);
             xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, netName, utf8, 8,
                                 static_cast<std::uint32_t>(title.size()), title.data());
             xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                                 static_cast<std::uint32_t>(title.size()), title.data());
             xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, netPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+            // A position of the user's choosing: the window manager places it as it is, instead of
+            // searching free space for each of hundreds of windows.
+            std::uint32_t hints[18] = {1 | 2, 0, 0, 160, 60}; // USPosition | USSize, x, y, width, height
+            hints[1] = static_cast<std::uint32_t>(i % 40 * 10);
+            hints[2] = static_cast<std::uint32_t>(i % 30 * 10);
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS,
+                                XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
             xcb_map_window(m_conn, w);
         }
         std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
@@ -137,8 +138,7 @@ private:
 };
 
 // Runs a program with its output discarded and waits for it.
-bool run(const std::vector<std::string>& args)
-{
+bool run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -156,38 +156,42 @@ bool run(const std::vector<std::string>& args)
     return WIFEXITED(status) && WEXITSTATUS(status) <= 1; // 1: nothing matched
 }
 
-// The floor program measures itself (same connection kept over its runs, like ours).
-double floorMedian(int runs)
-{
+// The floor program measures itself (one connection kept over its scans, as ours is).
+std::vector<double> floorTimes(int runs) {
+    std::vector<double> times;
     const std::string command = std::string(FLOOR_SCAN) + " " + std::to_string(runs);
     FILE* out = popen(command.c_str(), "r");
     if (out == nullptr)
-        return -1;
-    double ms = -1;
-    if (std::fscanf(out, "%lf", &ms) != 1)
-        ms = -1;
+        return times;
+    double ms = 0;
+    while (std::fscanf(out, "%lf", &ms) == 1)
+        times.push_back(ms);
     pclose(out);
-    return ms;
+    return times;
 }
 
-bool waitForManagedWindows(std::size_t atLeast)
-{
-    const auto limit = Clock::now() + std::chrono::seconds(300); // a window manager places them one by one
-    while (tw::platform::topLevelWindows().size() < atLeast) {
+// Until the window manager has taken on every extra window (they are found by their titles).
+bool waitForManagedWindows(std::size_t count) {
+    const auto limit = Clock::now() + std::chrono::seconds(300);
+    for (;;) {
+        const auto all = tw::platform::topLevelWindows();
+        const auto managed = std::count_if(
+            all.begin(), all.end(), [](const auto& w) { return w.title.rfind("bench window ", 0) == 0; });
+        if (static_cast<std::size_t>(managed) >= count)
+            return true;
         if (Clock::now() > limit)
             return false;
         usleep(20000);
     }
-    return true;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int runs = 31;
     int windowCount = 500;
     int processCount = 2000;
+    bool baselines = true; // 0: only our scan, e.g. under a profiler
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opt = argv[i];
         const int value = std::atoi(argv[i + 1]);
@@ -197,6 +201,8 @@ int main(int argc, char** argv)
             windowCount = std::max(0, value);
         else if (opt == "--processes")
             processCount = std::max(0, value);
+        else if (opt == "--baselines")
+            baselines = value != 0;
     }
     if (std::getenv("DISPLAY") == nullptr) {
         std::fprintf(stderr, "bench_platform_scan: needs an X display (see scripts/with-display)\n");
@@ -205,37 +211,50 @@ int main(int argc, char** argv)
     signal(SIGINT, [](int) { std::exit(130); }); // leave through the destructors below
     signal(SIGTERM, [](int) { std::exit(143); });
 
-    const std::size_t windowsBefore = tw::platform::topLevelWindows().size();
     const Sleepers sleepers(processCount);
     const Windows windows(windowCount);
     if (!windows.ok() || sleepers.size() != static_cast<std::size_t>(processCount) ||
-        !waitForManagedWindows(windowsBefore + static_cast<std::size_t>(windowCount))) {
+        !waitForManagedWindows(static_cast<std::size_t>(windowCount))) {
         std::fprintf(stderr, "bench_platform_scan: could not set up the crowded desktop\n");
         return 1;
     }
 
     std::size_t seenWindows = 0;
     std::size_t seenProcesses = 0;
+    // Ours and the floor take turns in blocks, so that a desktop still settling (or another load
+    // on the machine) weighs on both alike.
+    // First let the window manager settle (it is still busy with the new windows for a while).
+    for (const auto settle = Clock::now(); msSince(settle) < 3000;) {
+        tw::platform::topLevelWindows();
+        tw::platform::runningProcesses();
+    }
     std::vector<double> ours;
     std::vector<double> oursWindows;
     std::vector<double> oursProcesses;
-    for (int i = 0; i < runs + 3; ++i) {
-        const auto start = Clock::now();
-        const auto w = tw::platform::topLevelWindows();
-        const double windowsMs = msSince(start);
-        const auto p = tw::platform::runningProcesses();
-        const double ms = msSince(start);
-        if (i >= 3) { // the first scans warm the connection and the caches
-            ours.push_back(ms);
-            oursWindows.push_back(windowsMs);
-            oursProcesses.push_back(ms - windowsMs);
+    std::vector<double> floor;
+    const int blocks = 8;
+    for (int block = 0; block < blocks; ++block) {
+        const int blockRuns = (runs + blocks - 1) / blocks;
+        for (int i = 0; i < blockRuns + 2; ++i) {
+            const auto start = Clock::now();
+            const auto w = tw::platform::topLevelWindows();
+            const double windowsMs = msSince(start);
+            const auto p = tw::platform::runningProcesses();
+            const double ms = msSince(start);
+            if (i >= 2) { // the first scans of a block warm the caches again
+                ours.push_back(ms);
+                oursWindows.push_back(windowsMs);
+                oursProcesses.push_back(ms - windowsMs);
+            }
+            seenWindows = w.size();
+            seenProcesses = p.size();
         }
-        seenWindows = w.size();
-        seenProcesses = p.size();
+        const auto times = baselines ? floorTimes(blockRuns) : std::vector<double>{};
+        floor.insert(floor.end(), times.begin(), times.end());
     }
 
     std::vector<double> tools;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < (baselines ? runs : 0); ++i) {
         const auto start = Clock::now();
         const bool ok = run({"xdotool", "search", "--name", "HLDS"}) && run({"pgrep", "hlds.exe"});
         if (!ok) {
@@ -247,6 +266,6 @@ int main(int argc, char** argv)
 
     std::printf("windows %zu\nprocesses %zu\nruns %d\n", seenWindows, seenProcesses, runs);
     std::printf("ours_windows_ms %.3f\nours_processes_ms %.3f\n", median(oursWindows), median(oursProcesses));
-    std::printf("ours_ms %.3f\nfloor_ms %.3f\ntools_ms %.3f\n", median(ours), floorMedian(runs), median(tools));
+    std::printf("ours_ms %.3f\nfloor_ms %.3f\ntools_ms %.3f\n", median(ours), median(floor), median(tools));
     return 0;
 }

@@ -1,6 +1,6 @@
 /* The floor for one desktop scan: the least work that yields the same facts. One xcb connection;
  * the stacking list (or the root's children), then every title and pid request sent before any
- * reply is read; one read of each /proc/PID/cmdline. Prints the median of N scans in ms.
+ * reply is read; one read of each /proc/PID/cmdline. Prints the time of each of N scans in ms.
  *
  *   floor_scan [N] */
 #define _GNU_SOURCE
@@ -13,16 +13,15 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-static xcb_atom_t intern(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
+static xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
     xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
     free(r);
     return a;
 }
 
-static double now_ms(void)
-{
+static double now_ms(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec / 1e6;
@@ -31,8 +30,7 @@ static double now_ms(void)
 static size_t sink; /* keeps the work from being optimised away */
 
 static void scan_windows(xcb_connection_t* c, xcb_window_t root, xcb_atom_t stacking, xcb_atom_t net_name,
-                         xcb_atom_t net_pid)
-{
+                         xcb_atom_t net_pid) {
     xcb_get_property_reply_t* list = xcb_get_property_reply(
         c, xcb_get_property(c, 0, root, stacking, XCB_ATOM_WINDOW, 0, UINT32_MAX / 4), NULL);
     xcb_query_tree_reply_t* tree = NULL;
@@ -51,7 +49,8 @@ static void scan_windows(xcb_connection_t* c, xcb_window_t root, xcb_atom_t stac
     xcb_get_property_cookie_t* cookies = malloc(sizeof *cookies * 3 * (size_t)(n ? n : 1));
     for (int i = 0; i < n; ++i) {
         cookies[3 * i] = xcb_get_property(c, 0, ids[i], net_name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
-        cookies[3 * i + 1] = xcb_get_property(c, 0, ids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+        cookies[3 * i + 1] =
+            xcb_get_property(c, 0, ids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
         cookies[3 * i + 2] = xcb_get_property(c, 0, ids[i], net_pid, XCB_ATOM_CARDINAL, 0, 1);
     }
     for (int i = 0; i < 3 * n; ++i) {
@@ -67,8 +66,7 @@ static void scan_windows(xcb_connection_t* c, xcb_window_t root, xcb_atom_t stac
     free(list);
 }
 
-static void scan_processes(void)
-{
+static void scan_processes(void) {
     DIR* proc = opendir("/proc");
     if (!proc)
         return;
@@ -91,14 +89,7 @@ static void scan_processes(void)
     closedir(proc);
 }
 
-static int compare(const void* a, const void* b)
-{
-    double x = *(const double*)a, y = *(const double*)b;
-    return (x > y) - (x < y);
-}
-
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int runs = argc > 1 ? atoi(argv[1]) : 31;
     if (runs < 1)
         runs = 1;
@@ -124,8 +115,9 @@ int main(int argc, char** argv)
         if (i >= 3)
             times[i - 3] = now_ms() - start;
     }
-    qsort(times, (size_t)runs, sizeof *times, compare);
-    printf("%.3f\n", times[runs / 2]);
+    /* Every time, one a line; the caller takes the median. */
+    for (int i = 0; i < runs; ++i)
+        printf("%.3f\n", times[i]);
     fprintf(stderr, "floor_scan: %zu bytes seen\n", sink);
     free(times);
     xcb_disconnect(c);

@@ -27,6 +27,7 @@ out=$("$bench" --runs "${RUNS:-31}" --windows "${WINDOWS:-500}" --processes "${P
 value() { awk -v k="$1" '$1 == k { print $2 }' <<<"$out"; }
 
 echo "scan with $(value windows) top-level windows and $(value processes) processes, median of $(value runs) runs"
+echo "ours: windows $(value ours_windows_ms) ms + processes $(value ours_processes_ms) ms"
 printf '%-34s %10s %12s %8s %8s %s\n' name ours_ms baseline_ms ratio goal verdict
 row() {
     awk -v name="$1" -v ours="$2" -v base="$3" -v goal="$4" 'BEGIN {

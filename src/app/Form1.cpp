@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "BuildConfig.h"
+#include "app/Accessibility.h"
 #include "app/LauncherFiles.h"
 #include "app/UserPrompts.h"
 #include "app/frmAbout.h"
@@ -35,6 +36,7 @@ Form1::Form1(Environment environment, QWidget* parent)
         m_prompts = m_ownPrompts.get();
     }
 
+    installAccessibleNames();
     m_ui->setupUi(this);
     // a fixed single border without a maximise box
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -25,20 +25,25 @@ std::variant<QString, Failure> readTextFile(const QString& path)
 
 Outcome writeTextFile(const QString& path, const QStringList& lines)
 {
-    const QFileInfo target(path);
-    // a file without any write permission is read-only even for an administrator, who could replace it
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite)))
-        return Failure{FailureKind::CannotWrite, QStringLiteral("the file is read-only")};
-    if (!target.absoluteDir().exists())
-        return Failure{FailureKind::FolderNotFound, {}};
-
     QStringEncoder encode(QStringConverter::System);
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += encode(line);
         bytes += "\r\n";
     }
+    return writeFileBytes(path, bytes);
+}
+
+Outcome writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo target(path);
+    // a file without any write bit is read-only even for an administrator, who could replace it;
+    // the "user" bit is left out: it tells what the current user may do, not the file's own mode
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite)))
+        return Failure{FailureKind::CannotWrite, QStringLiteral("the file is read-only")};
+    if (!target.absoluteDir().exists())
+        return Failure{FailureKind::FolderNotFound, {}};
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

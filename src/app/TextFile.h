@@ -19,4 +19,7 @@ std::variant<QString, Failure> readTextFile(const QString& path);
 // A read-only file is refused, not replaced.
 Outcome writeTextFile(const QString& path, const QStringList& lines);
 
+// Replaces a file whole with exactly `bytes`, the same way: old file intact on any failure.
+Outcome writeFileBytes(const QString& path, const QByteArray& bytes);
+
 } // namespace tw

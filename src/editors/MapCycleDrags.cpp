@@ -38,7 +38,9 @@ MapCycleDrags::MapCycleDrags(Form1& form, MapCycleEditor& editor)
     : QObject(&editor)
     , m_editor(editor)
     , m_maps(*form.ui().File2)
-    , m_mapCycle(*form.ui().lstMapCycle) {
+    , m_mapCycle(*form.ui().lstMapCycle)
+    , m_mapsViewport(m_maps.viewport())
+    , m_mapCycleViewport(m_mapCycle.viewport()) {
     m_maps.setDragEnabled(false); // the drag is started here, with the map's own data
     m_maps.setAcceptDrops(false);
     m_maps.viewport()->installEventFilter(this);
@@ -48,22 +50,25 @@ MapCycleDrags::MapCycleDrags(Form1& form, MapCycleEditor& editor)
     m_mapCycle.viewport()->installEventFilter(this);
 
     // the window's background: the margins of the central widget and the empty parts of each tab
-    QList<QWidget*> backgrounds{form.centralWidget()};
+    m_backgrounds << form.centralWidget();
     for (int page = 0; page < form.ui().SSTab1->count(); ++page)
-        backgrounds << form.ui().SSTab1->widget(page);
-    for (QWidget* background : backgrounds) {
+        m_backgrounds << form.ui().SSTab1->widget(page);
+    for (QWidget* background : std::as_const(m_backgrounds)) {
         background->setAcceptDrops(true);
         background->installEventFilter(this);
     }
 }
 
 bool MapCycleDrags::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_maps.viewport())
+    // compared by address only: while the window closes, the widgets may be half torn down
+    if (watched == m_mapsViewport)
         return filterMapsList(event);
-    if (watched == m_mapCycle.viewport())
+    if (watched == m_mapCycleViewport)
         return filterMapCycle(event);
-    if (auto* background = qobject_cast<QWidget*>(watched))
-        return filterBackground(*background, event);
+    for (QWidget* background : std::as_const(m_backgrounds)) {
+        if (watched == background)
+            return filterBackground(*background, event);
+    }
     return false;
 }
 

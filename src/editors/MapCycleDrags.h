@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 
@@ -47,6 +48,9 @@ private:
     MapCycleEditor& m_editor;
     QListWidget& m_maps;
     QListWidget& m_mapCycle;
+    const QObject* m_mapsViewport;
+    const QObject* m_mapCycleViewport;
+    QList<QWidget*> m_backgrounds;
     Press m_mapsPress;
     Press m_mapCyclePress;
 };

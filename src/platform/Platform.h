@@ -24,17 +24,26 @@ struct ProcessEntry {
 // How a started program's main window is first shown.
 enum class WindowShow { NormalFocus, MaximizedFocus };
 
-// Top-level windows of the desktop in Z order, topmost first.
+// Top-level windows of the desktop in Z order, topmost first. None when there is no desktop.
 std::vector<TopWindow> topLevelWindows();
 
 // Every running process the user can see, with its image name.
 std::vector<ProcessEntry> runningProcesses();
 
-// Ends the process at once. False when it does not exist or may not be ended.
+// Ends the process at once. False when it does not exist or may not be ended, and for pids of 0
+// or below (which would address groups of processes).
 bool terminateProcess(std::int64_t pid);
 
 // Starts `program` with the argument vector `args` (no shell; args exclude the program itself)
-// in `workingDir`. Returns the new process id, or nothing when it could not be started.
+// in `workingDir`. Returns the new process id, or nothing when it could not be started: program
+// missing or not executable, folder missing, or a NUL inside any of the texts.
+// - `program` is found from the launcher's side: a relative path against the launcher's own
+//   working directory, a bare name through PATH. The child sees it unchanged as its argv[0].
+// - An empty `workingDir` keeps the launcher's working directory; the launcher's own never changes.
+// - The child inherits no open files beyond standard input, output and error.
+// - Programs started here are collected when they end (no zombies are left behind); on Linux this
+//   happens in the next call of runningProcesses, terminateProcess or startProgram, and
+//   terminateProcess collects a child it ended before it returns.
 std::optional<std::int64_t> startProgram(const std::string& program, const std::vector<std::string>& args,
                                          const std::string& workingDir, WindowShow show);
 

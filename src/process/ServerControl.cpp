@@ -112,6 +112,12 @@ std::int64_t ServerControl::startCall(const ProgramCall& call) {
 }
 
 void ServerControl::LaunchServer() {
+    ++m_launchesUnderway;
+    startAndRecordServer();
+    --m_launchesUnderway;
+}
+
+void ServerControl::startAndRecordServer() {
     LauncherState& state = m_form.state();
     state.ServerStartTime = m_form.now();
     // The server starts in the Half-Life folder; the launcher's own working directory never changes.
@@ -119,9 +125,7 @@ void ServerControl::LaunchServer() {
     if (state.ServerProcessId == 0)
         return;
 
-    ++m_launchWaits;
     TimeOut(std::chrono::milliseconds(m_form.environment().launchWaitMs));
-    --m_launchWaits;
     // the process id as it is now: a start made during the wait replaced it
     state.ServerWindow = WindowOfProcess(platform::topLevelWindows(), state.ServerProcessId);
     m_form.showMinimized();
@@ -142,8 +146,9 @@ void ServerControl::Command2_Click() {
 }
 
 void ServerControl::Timer3_Timer() {
-    // A tick during the launcher's own wait for a new window would start a second server.
-    if (m_launchWaits > 0)
+    // A start is still waiting for its window or telling why it failed: a tick now would start a
+    // second server or stack a second message on the first.
+    if (m_launchesUnderway > 0)
         return;
     const std::uintptr_t serverWindow = m_form.state().ServerWindow;
     if (serverWindow == 0 || FindWindowByTitle(serverWindowTitle) != serverWindow)

@@ -40,13 +40,14 @@ private:
     void showRunState(const QString& caption);
     void askForStartingMap();
     void startServerDoc();
+    void startAndRecordServer();
     // Starts `call` (through Wine where needed); the new process id, or 0 after telling the
     // operator why nothing was started.
     std::int64_t startCall(const ProgramCall& call);
 
     Form1& m_form;
     QTimer* m_timer3 = nullptr;
-    int m_launchWaits = 0; // LaunchServer calls waiting for their new server's window
+    int m_launchesUnderway = 0; // LaunchServer calls not yet returned (waiting or reporting)
 };
 
 } // namespace tw

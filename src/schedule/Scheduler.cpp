@@ -4,7 +4,7 @@
 #include "process/ServerControl.h"
 #include "process/TimerSwitch.h"
 #include "process/WindowLookup.h"
-#include "schedule/CheckBoxValue.h"
+#include "app/CheckBoxValue.h"
 #include "schedule/ScheduleRules.h"
 #include "ui_Form1.h"
 
@@ -32,11 +32,6 @@ Scheduler::Scheduler(Form1& form)
     connect(m_timer2, &QTimer::timeout, this, &Scheduler::Timer2_Timer);
 
     Ui::Form1& ui = form.ui();
-    // A click ticks or clears a box; grey is what "All Week" puts into the day boxes. Otherwise a
-    // first click on "All Week" would grey the box itself and clear the days instead of allowing them.
-    for (QCheckBox* box : dayBoxes(ui))
-        box->setTristate(false);
-    ui.chkAllWeek->setTristate(false);
     connect(ui.chkAllWeek, &QCheckBox::stateChanged, this, &Scheduler::chkAllWeek_Click);
     connect(ui.cmdTimeReset, &QPushButton::clicked, this, &Scheduler::cmdTimeReset_Click);
     connect(ui.chkTime, &QCheckBox::stateChanged, this, &Scheduler::chkTime_Click);
@@ -79,7 +74,7 @@ schedule::ScheduleInputs Scheduler::readInputs() const {
     schedule::ScheduleInputs inputs;
     const std::array<QCheckBox*, 7> days = dayBoxes(ui);
     std::transform(days.begin(), days.end(), inputs.days.begin(),
-                   [](const QCheckBox* box) { return schedule::checkBoxValue(box->checkState()); });
+                   [](const QCheckBox* box) { return checkBoxValue(box->checkState()); });
     inputs.times = {ui.cmbStartHour->currentText(), ui.cmbStartMinute->currentText(),
                     ui.cmbStopHour->currentText(), ui.cmbStopMinute->currentText()};
     inputs.now = m_form.now();
@@ -90,7 +85,7 @@ schedule::ScheduleInputs Scheduler::readInputs() const {
 
 void Scheduler::chkAllWeek_Click() {
     Ui::Form1& ui = m_form.ui();
-    const bool ticked = schedule::checkBoxValue(ui.chkAllWeek->checkState()) == 1;
+    const bool ticked = checkBoxValue(ui.chkAllWeek->checkState()) == 1;
     const std::array<QCheckBox*, 7> days = dayBoxes(ui);
     for (std::size_t fromMonday = 1; fromMonday <= days.size(); ++fromMonday) // Monday first, Sunday last
         days[fromMonday % days.size()]->setCheckState(ticked ? Qt::PartiallyChecked : Qt::Unchecked);

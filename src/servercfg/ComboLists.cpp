@@ -4,21 +4,18 @@
 
 namespace tw {
 
-QStringList chaseCamModes()
-{
+QStringList chaseCamModes() {
     return {QStringLiteral("Classic"), QStringLiteral("Locked"), QStringLiteral("FreeLook")};
 }
 
-QStringList hourEntries()
-{
+QStringList hourEntries() {
     QStringList hours;
     for (int hour = 0; hour < 24; ++hour)
         hours << signedNumberForm(hour);
     return hours;
 }
 
-QStringList minuteEntries()
-{
+QStringList minuteEntries() {
     QStringList minutes;
     for (int minute = 0; minute < 60; ++minute)
         minutes << (minute < 10 ? QStringLiteral("0%1").arg(minute) : signedNumberForm(minute));

@@ -1,21 +1,21 @@
 #include "servercfg/LenientNumber.h"
 
-#include <QByteArray>
-
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace tw {
 
 namespace {
 
-bool isBlank(QChar c)
-{
+bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
-bool isDigit(QChar c)
-{
+bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
@@ -23,12 +23,9 @@ bool isDigit(QChar c)
 class NumberScanner {
 public:
     explicit NumberScanner(QStringView text)
-        : m_text(text)
-    {
-    }
+        : m_text(text) {}
 
-    std::string scan()
-    {
+    std::string scan() {
         if (peek() == u'-' || peek() == u'+')
             take();
         bool haveDigits = takeDigits();
@@ -44,19 +41,16 @@ public:
     }
 
 private:
-    QChar peek()
-    {
+    QChar peek() {
         while (m_pos < m_text.size() && isBlank(m_text[m_pos]))
             ++m_pos;
         return m_pos < m_text.size() ? m_text[m_pos] : QChar();
     }
-    void take()
-    {
+    void take() {
         m_number += static_cast<char>(m_text[m_pos].unicode());
         ++m_pos;
     }
-    bool takeDigits()
-    {
+    bool takeDigits() {
         bool any = false;
         while (isDigit(peek())) {
             take();
@@ -65,8 +59,7 @@ private:
         return any;
     }
     // An exponent counts only when digits follow its letter (and sign).
-    void takeExponent()
-    {
+    void takeExponent() {
         const std::string before = m_number;
         const qsizetype restart = m_pos;
         take();
@@ -83,19 +76,38 @@ private:
     std::string m_number;
 };
 
-} // namespace
-
-double leadingNumber(QStringView text)
-{
-    const std::string number = NumberScanner(text).scan();
-    if (number.empty())
-        return 0;
-    // always the C locale; infinity on overflow, 0 on underflow
-    return QByteArray::fromStdString(number).toDouble();
+// For a number beyond the range of a double: whether it is too large (rather than too small),
+// judged by the power of ten of its first significant digit plus its exponent.
+bool tooLarge(const std::string& unsignedNumber) {
+    const std::size_t exponentAt = unsignedNumber.find_first_of("eE");
+    const std::string mantissa = unsignedNumber.substr(0, exponentAt);
+    const long long exponent = exponentAt == std::string::npos
+                                   ? 0
+                                   : std::strtoll(unsignedNumber.c_str() + exponentAt + 1, nullptr, 10);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    const auto power =
+        first < point ? static_cast<long long>(point - first - 1) : -static_cast<long long>(first - point);
+    return exponent >= -power;
 }
 
-std::optional<int> wholeNumber16(QStringView text)
-{
+} // namespace
+
+double leadingNumber(QStringView text) {
+    std::string number = NumberScanner(text).scan();
+    if (number.empty())
+        return 0;
+    const bool negative = number.front() == '-';
+    if (number.front() == '-' || number.front() == '+')
+        number.erase(0, 1);
+    double value = 0; // from_chars reads the C form whatever the locale
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec ==
+        std::errc::result_out_of_range)
+        value = tooLarge(number) ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -value : value;
+}
+
+std::optional<int> wholeNumber16(QStringView text) {
     // the default rounding mode sends halves to the even neighbour
     const double whole = std::nearbyint(leadingNumber(text));
     if (!(whole >= -32768.0 && whole <= 32767.0))

@@ -14,8 +14,7 @@ namespace tw {
 namespace {
 
 // Appends entries without selecting one, raising no events and keeping the text shown.
-void appendQuietly(QComboBox& box, const QStringList& entries)
-{
+void appendQuietly(QComboBox& box, const QStringList& entries) {
     const QSignalBlocker quiet(&box);
     const QString shown = box.currentText();
     box.addItems(entries);
@@ -28,15 +27,12 @@ void appendQuietly(QComboBox& box, const QStringList& entries)
 ServerCfgFields::ServerCfgFields(Form1& form)
     : QObject(&form)
     , m_form(form)
-    , m_controls(form)
-{
-    m_controls.letClicksToggleTwoStates();
+    , m_controls(form) {
     m_controls.onEdit(writeOnEditControls(), this, [this] { VariableField_Change(); });
     connect(m_form.ui().mnuUpdate, &QAction::triggered, this, &ServerCfgFields::mnuUpdate_Click);
 }
 
-void ServerCfgFields::FillComboLists()
-{
+void ServerCfgFields::FillComboLists() {
     Ui::Form1& ui = m_form.ui();
     appendQuietly(*ui.cmbChaseCam, chaseCamModes());
     appendQuietly(*ui.cmbStartHour, hourEntries());
@@ -45,13 +41,11 @@ void ServerCfgFields::FillComboLists()
     appendQuietly(*ui.cmbStopMinute, minuteEntries());
 }
 
-QString ServerCfgFields::serverCfgPath() const
-{
+QString ServerCfgFields::serverCfgPath() const {
     return modPath(m_form.state().HalfLifePath, m_form.state().ModFolder, QStringLiteral("server.cfg"));
 }
 
-Outcome ServerCfgFields::ReadServerCfg()
-{
+Outcome ServerCfgFields::ReadServerCfg() {
     LauncherState& state = m_form.state();
     state.LoadingServerCfg = true;
     const QString path = serverCfgPath();
@@ -74,8 +68,7 @@ Outcome ServerCfgFields::ReadServerCfg()
     return std::nullopt;
 }
 
-Outcome ServerCfgFields::WriteServerCfg()
-{
+Outcome ServerCfgFields::WriteServerCfg() {
     if (m_form.state().HalfLifePath.isEmpty())
         return Failure{FailureKind::FolderNotFound, QStringLiteral("no Half-Life folder has been chosen")};
     if (Outcome failure = writeServerCfgFile(serverCfgPath(), renderServerCfg(m_controls.values())))
@@ -85,14 +78,12 @@ Outcome ServerCfgFields::WriteServerCfg()
     return std::nullopt;
 }
 
-QString ServerCfgFields::writeFailureText(const Failure& failure) const
-{
-    return QStringLiteral("Could not save ") + QDir::toNativeSeparators(serverCfgPath()) + QStringLiteral(": ") +
-           failure.description();
+QString ServerCfgFields::writeFailureText(const Failure& failure) const {
+    return QStringLiteral("Could not save ") + QDir::toNativeSeparators(serverCfgPath()) +
+           QStringLiteral(": ") + failure.description();
 }
 
-void ServerCfgFields::VariableField_Change()
-{
+void ServerCfgFields::VariableField_Change() {
     if (m_form.state().LoadingServerCfg)
         return;
     const Outcome failure = WriteServerCfg();
@@ -106,8 +97,7 @@ void ServerCfgFields::VariableField_Change()
     m_form.showMessage(text, QMessageBox::Warning);
 }
 
-void ServerCfgFields::mnuUpdate_Click()
-{
+void ServerCfgFields::mnuUpdate_Click() {
     if (isBlankText(m_form.ui().cmbChaseCam->currentText())) {
         m_form.showMessage(QStringLiteral("Not updated, you need to choose a ChaseCam type."),
                            QMessageBox::Information);

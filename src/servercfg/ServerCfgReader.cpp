@@ -12,13 +12,11 @@ namespace {
 // What one line gives: nothing, a text, a number, or the failure that ends the reading.
 using LineValue = std::variant<std::monostate, QString, int, Failure>;
 
-QString lineLabel(qsizetype index)
-{
+QString lineLabel(qsizetype index) {
     return QStringLiteral("line %1").arg(index + 1);
 }
 
-QString withoutLeadingBlanks(const QString& line)
-{
+QString withoutLeadingBlanks(const QString& line) {
     qsizetype start = 0;
     while (start < line.size() && (line[start] == u' ' || line[start] == u'\t'))
         ++start;
@@ -26,38 +24,38 @@ QString withoutLeadingBlanks(const QString& line)
 }
 
 // Everything after the first blank, or the whole line when it holds none.
-QString afterFirstBlank(const QString& line)
-{
+QString afterFirstBlank(const QString& line) {
     const qsizetype blank = line.indexOf(QLatin1Char(' '));
     return blank < 0 ? line : line.mid(blank + 1);
 }
 
 // The number after the first blank, which must lie in [lowest, highest].
-LineValue boundedNumber(const QString& line, qsizetype index, int lowest, int highest)
-{
+LineValue boundedNumber(const QString& line, qsizetype index, int lowest, int highest) {
     const QString text = afterFirstBlank(line);
     const std::optional<int> number = wholeNumber16(text);
     if (!number)
-        return Failure{FailureKind::NumberOutOfRange, lineLabel(index) + QStringLiteral(": \"") + text +
-                                                          QStringLiteral("\" does not fit a 16-bit whole number")};
-    if (*number < lowest || *number > highest)
         return Failure{FailureKind::NumberOutOfRange,
-                       lineLabel(index) + QStringLiteral(": %1 lies outside %2 to %3").arg(*number).arg(lowest).arg(highest)};
+                       lineLabel(index) + QStringLiteral(": \"") + text +
+                           QStringLiteral("\" does not fit a 16-bit whole number")};
+    if (*number < lowest || *number > highest)
+        return Failure{
+            FailureKind::NumberOutOfRange,
+            lineLabel(index) +
+                QStringLiteral(": %1 lies outside %2 to %3").arg(*number).arg(lowest).arg(highest)};
     return *number;
 }
 
 // The server name: what follows the first blank, less its first and last character (the quotes).
-LineValue serverName(const QString& line, qsizetype index)
-{
+LineValue serverName(const QString& line, qsizetype index) {
     const qsizetype start = line.indexOf(QLatin1Char(' ')) + 2;
     const qsizetype length = line.size() - start - 1;
     if (length < 0)
-        return Failure{FailureKind::ReadPastEnd, lineLabel(index) + QStringLiteral(" holds no quoted server name")};
+        return Failure{FailureKind::ReadPastEnd,
+                       lineLabel(index) + QStringLiteral(" holds no quoted server name")};
     return line.mid(start, length);
 }
 
-LineValue valueOfLine(ReaderAction action, const QString& line, qsizetype index)
-{
+LineValue valueOfLine(ReaderAction action, const QString& line, qsizetype index) {
     switch (action) {
     case ReaderAction::ServerName:
         return serverName(line, index);
@@ -79,8 +77,7 @@ LineValue valueOfLine(ReaderAction action, const QString& line, qsizetype index)
 
 } // namespace
 
-QStringList splitLines(const QString& text)
-{
+QStringList splitLines(const QString& text) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     QStringList lines = text.split(lineBreak);
     if (!lines.isEmpty() && lines.back().isEmpty())
@@ -88,8 +85,7 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-ServerCfgReading parseServerCfg(const QStringList& lines)
-{
+ServerCfgReading parseServerCfg(const QStringList& lines) {
     ServerCfgReading reading;
     if (!lines.isEmpty() && withoutLeadingBlanks(lines.front()) != serverCfgFirstLine())
         return reading;

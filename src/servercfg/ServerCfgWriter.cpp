@@ -10,21 +10,18 @@ namespace tw {
 
 namespace {
 
-QString writableText(const FieldValues& values, const char* control)
-{
+QString writableText(const FieldValues& values, const char* control) {
     QString text = values.texts.value(QString::fromLatin1(control));
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
     return text;
 }
 
-QString commentedIf(bool commented, const QString& line)
-{
+QString commentedIf(bool commented, const QString& line) {
     return commented ? QStringLiteral("//") + line : line;
 }
 
-QString renderRow(const ServerVariableRow& row, const FieldValues& values)
-{
+QString renderRow(const ServerVariableRow& row, const FieldValues& values) {
     const QString literal = QString::fromLatin1(row.literal);
     const int number = values.numbers.value(QString::fromLatin1(row.source));
     switch (row.form) {
@@ -51,8 +48,7 @@ QString renderRow(const ServerVariableRow& row, const FieldValues& values)
 
 // Whether the file at `path` holds something the launcher did not write: it has content and its
 // first line is not the launcher's first line.
-std::variant<bool, Failure> holdsForeignContent(const QString& path)
-{
+std::variant<bool, Failure> holdsForeignContent(const QString& path) {
     QFile file(path);
     if (!file.exists() || file.size() == 0)
         return false;
@@ -65,31 +61,28 @@ std::variant<bool, Failure> holdsForeignContent(const QString& path)
     return firstLine != serverCfgFirstLine();
 }
 
-Outcome copyBytes(const QString& from, const QString& to)
-{
+Outcome copyBytes(const QString& from, const QString& to) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return Failure{FailureKind::CannotOpen, source.errorString()};
     const QByteArray bytes = source.readAll();
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-        return Failure{FailureKind::CannotWrite, QStringLiteral("keeping a copy as ") + to + QStringLiteral(": ") +
-                                                     target.errorString()};
+        return Failure{FailureKind::CannotWrite, QStringLiteral("keeping a copy as ") + to +
+                                                     QStringLiteral(": ") + target.errorString()};
     return std::nullopt;
 }
 
 } // namespace
 
-QStringList renderServerCfg(const FieldValues& values)
-{
+QStringList renderServerCfg(const FieldValues& values) {
     QStringList lines;
     for (const ServerVariableRow& row : serverVariableTable())
         lines << renderRow(row, values);
     return lines;
 }
 
-Outcome writeServerCfgFile(const QString& path, const QStringList& lines)
-{
+Outcome writeServerCfgFile(const QString& path, const QStringList& lines) {
     const auto foreign = holdsForeignContent(path);
     if (const Failure* failure = std::get_if<Failure>(&foreign))
         return *failure;

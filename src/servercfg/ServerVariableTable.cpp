@@ -59,18 +59,15 @@ constexpr std::array<ServerVariableRow, 45> rows{{
 
 } // namespace
 
-std::span<const ServerVariableRow> serverVariableTable()
-{
+std::span<const ServerVariableRow> serverVariableTable() {
     return rows;
 }
 
-QString serverCfgFirstLine()
-{
+QString serverCfgFirstLine() {
     return QString::fromLatin1(rows.front().literal);
 }
 
-QStringList writeOnEditControls()
-{
+QStringList writeOnEditControls() {
     QStringList names;
     for (const ServerVariableRow& row : rows) {
         const QString source = QString::fromLatin1(row.source);
@@ -81,13 +78,11 @@ QStringList writeOnEditControls()
     return names;
 }
 
-bool isBlankText(const QString& text)
-{
+bool isBlankText(const QString& text) {
     return QString::compare(text, QStringLiteral(" "), Qt::CaseSensitive) <= 0;
 }
 
-QString signedNumberForm(int number)
-{
+QString signedNumberForm(int number) {
     return number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
 }
 

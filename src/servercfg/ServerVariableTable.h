@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
 #include <span>
 
 namespace tw {
@@ -48,7 +47,7 @@ QString serverCfgFirstLine();
 // The values of the fields server.cfg carries, by control name.
 struct FieldValues {
     QHash<QString, QString> texts; // text boxes
-    QHash<QString, int> numbers;   // check boxes (0 unchecked, 1 checked, 2 grayed) and cmbChaseCam's position
+    QHash<QString, int> numbers; // check boxes (0 unchecked, 1 checked, 2 grayed) and cmbChaseCam's position
 };
 
 // Every control whose edit rewrites server.cfg: each source of the table except the disabled

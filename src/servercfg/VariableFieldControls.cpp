@@ -1,38 +1,16 @@
 #include "servercfg/VariableFieldControls.h"
 
+#include "app/CheckBoxValue.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-
 #include <algorithm>
 
 namespace tw {
 
-namespace {
 
-int switchValue(Qt::CheckState state)
-{
-    switch (state) {
-    case Qt::Unchecked:
-        return 0;
-    case Qt::Checked:
-        return 1;
-    case Qt::PartiallyChecked:
-        break;
-    }
-    return 2;
-}
-
-Qt::CheckState checkStateOf(int value)
-{
-    static constexpr Qt::CheckState states[] = {Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked};
-    return states[std::clamp(value, 0, 2)];
-}
-
-} // namespace
-
-VariableFieldControls::VariableFieldControls(QWidget& form)
-{
+VariableFieldControls::VariableFieldControls(QWidget& form) {
     QStringList names = writeOnEditControls();
     for (const ServerVariableRow& row : serverVariableTable())
         names << QString::fromLatin1(row.source);
@@ -46,22 +24,20 @@ VariableFieldControls::VariableFieldControls(QWidget& form)
     }
 }
 
-FieldValues VariableFieldControls::values() const
-{
+FieldValues VariableFieldControls::values() const {
     FieldValues values;
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
         if (auto* text = qobject_cast<QLineEdit*>(it.value()))
             values.texts.insert(it.key(), text->text());
         else if (auto* box = qobject_cast<QCheckBox*>(it.value()))
-            values.numbers.insert(it.key(), switchValue(box->checkState()));
+            values.numbers.insert(it.key(), checkBoxValue(box->checkState()));
         else if (auto* list = qobject_cast<QComboBox*>(it.value()))
             values.numbers.insert(it.key(), list->currentIndex());
     }
     return values;
 }
 
-void VariableFieldControls::apply(const FieldUpdate& update)
-{
+void VariableFieldControls::apply(const FieldUpdate& update) {
     QWidget* control = m_controls.value(update.control);
     const QString* text = std::get_if<QString>(&update.value);
     const int* number = std::get_if<int>(&update.value);
@@ -73,16 +49,8 @@ void VariableFieldControls::apply(const FieldUpdate& update)
         list->setCurrentIndex(*number);
 }
 
-void VariableFieldControls::letClicksToggleTwoStates()
-{
-    for (QWidget* control : std::as_const(m_controls)) {
-        if (auto* box = qobject_cast<QCheckBox*>(control); box && box->checkState() != Qt::PartiallyChecked)
-            box->setTristate(false);
-    }
-}
-
-void VariableFieldControls::onEdit(const QStringList& names, QObject* receiver, const std::function<void()>& edited)
-{
+void VariableFieldControls::onEdit(const QStringList& names, QObject* receiver,
+                                   const std::function<void()>& edited) {
     for (const QString& name : names) {
         QWidget* control = m_controls.value(name);
         if (auto* text = qobject_cast<QLineEdit*>(control))

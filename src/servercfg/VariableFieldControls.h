@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QObject>
-
 #include <functional>
 
 class QWidget;
@@ -22,9 +21,8 @@ public:
     FieldValues values() const;
     void apply(const FieldUpdate& update);
 
-    // An operator's click toggles a check box between unchecked and checked; grayed is given by
-    // server.cfg (a box the reader grays offers all three states from then on).
-    void letClicksToggleTwoStates();
+    // An operator's click toggles a check box between unchecked and checked, as the launcher's
+    // boxes always did; grayed comes from server.cfg, and a grayed box clicked becomes checked.
 
     // Calls `edited` on every edit of the controls named: any change of a check box's state and
     // any change of a text box's or combo box's text, the launcher's own changes included.

@@ -33,7 +33,8 @@ void TrayWiring::RemoveFromSysTray() {
 }
 
 void TrayWiring::Form_Resize() {
-    if (m_sysTray && m_form.isMinimized())
+    // a hidden window made minimised goes into the tray once it is shown (see windowShown)
+    if (m_sysTray && m_form.isMinimized() && m_form.isVisible())
         m_sysTray->MinToSysTray();
 }
 
@@ -61,9 +62,10 @@ bool TrayWiring::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // The window and the icon never show at once: a window brought back by any command (not only the
-// double-click) takes the icon away, and a minimised window shown again goes back into the tray.
+// double-click) takes the icon away, and a window shown minimised goes into the tray instead.
 void TrayWiring::windowShown() {
-    if (!m_sysTray || !m_sysTray->isInSysTray())
+    // a window restored from minimised gets a show event even while it stays hidden
+    if (!m_sysTray || !m_form.isVisible())
         return;
     if (!m_form.isMinimized()) {
         m_sysTray->RemoveFromSysTray();

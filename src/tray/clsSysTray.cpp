@@ -4,6 +4,7 @@
 
 #include <QScopedValueRollback>
 #include <QWidget>
+#include <utility>
 
 namespace tw {
 
@@ -18,23 +19,41 @@ bool clsSysTray::trayAvailable() const {
 }
 
 void clsSysTray::RemoveFromSysTray() {
-    m_icon->hide();
+    m_wantInTray = false;
+    applyIconPresence();
 }
 
 void clsSysTray::IconInSysTray() {
-    m_icon->show();
+    m_wantInTray = true;
+    applyIconPresence();
+}
+
+void clsSysTray::applyIconPresence() {
+    if (m_inHandler)
+        m_presenceChangePending = true;
+    else
+        m_icon->setVisible(m_wantInTray);
 }
 
 void clsSysTray::MinToSysTray() {
     if (!m_sourceWindow)
         return;
-    if (!trayAvailable()) {
+    // with nothing to click on, the window would have no way back: minimise it as usual instead
+    if (!trayAvailable() || Icon().isNull()) {
         if (!m_sourceWindow->isMinimized())
             m_sourceWindow->showMinimized();
         return;
     }
     IconInSysTray();
     m_sourceWindow->hide();
+    // Hidden in the tray the window keeps no minimised state, so bringing it back is a plain show.
+    // (A window hidden while the window system still holds it minimised comes back minimised.)
+    m_sourceWindow->setWindowState(m_sourceWindow->windowState() & ~Qt::WindowMinimized);
+}
+
+bool clsSysTray::sourceWindowMinimised() const {
+    return m_sourceWindow &&
+           (m_sourceWindow->isMinimized() || (m_wantInTray && !m_sourceWindow->isVisible()));
 }
 
 void clsSysTray::ChangeIcon(const QIcon& icon) {
@@ -44,14 +63,23 @@ void clsSysTray::ChangeIcon(const QIcon& icon) {
 void clsSysTray::ChangeToolTip(const QString& tip) {
     m_currentToolTip = tip;
     m_icon->setToolTip(fitTrayTip(tip));
-    if (m_sourceWindow && m_sourceWindow->isMinimized())
+    if (sourceWindowMinimised())
         m_sourceWindow->setWindowTitle(tip);
 }
 
 void clsSysTray::dispatch(QSystemTrayIcon::ActivationReason reason) {
     if (m_inHandler)
         return;
-    const QScopedValueRollback busy(m_inHandler, true);
+    {
+        const QScopedValueRollback busy(m_inHandler, true);
+        raiseEventsFor(reason);
+    }
+    // posted only now, so no event loop run by a receiver applies it while the click is on the stack
+    if (std::exchange(m_presenceChangePending, false))
+        QMetaObject::invokeMethod(this, &clsSysTray::applyIconPresence, Qt::QueuedConnection);
+}
+
+void clsSysTray::raiseEventsFor(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
         emit LButtonDown();

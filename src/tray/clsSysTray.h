@@ -39,14 +39,16 @@ public:
     // Puts the icon into the notification area with its current picture and tip.
     void IconInSysTray();
     // Shows the icon and hides the source window (and with it its taskbar entry). Without a
-    // notification area the window is only minimised, so it can always be brought back.
+    // notification area or without a picture the window is only minimised, so it can always be
+    // brought back.
     void MinToSysTray();
     void ChangeIcon(const QIcon& icon);
-    // Sets the tip; a minimised source window takes the tip as its caption too.
+    // Sets the tip; a minimised source window (in the tray or on the taskbar) takes the tip as its
+    // caption too.
     void ChangeToolTip(const QString& tip);
 
-    // Whether the icon is in the notification area now.
-    bool isInSysTray() const { return m_icon->isVisible(); }
+    // Whether the icon is in the notification area (or, inside a click's dispatch, is about to be).
+    bool isInSysTray() const { return m_wantInTray; }
     // Whether the desktop has a notification area; asks the desktop unless told otherwise.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     bool trayAvailable() const;
@@ -63,13 +65,20 @@ signals:
 
 private:
     void dispatch(QSystemTrayIcon::ActivationReason reason);
+    void raiseEventsFor(QSystemTrayIcon::ActivationReason reason);
     void HandleDblClk();
+    void applyIconPresence();
+    bool sourceWindowMinimised() const;
 
     QSystemTrayIcon* m_icon;
     QString m_currentToolTip;
     QPointer<QWidget> m_sourceWindow;
     bool m_defaultDblClk = true;
     bool m_inHandler = false; // one activation is being dispatched; others arriving now are dropped
+    bool m_wantInTray = false;
+    // Qt destroys the icon's window when the icon is hidden, and a click is dispatched from inside
+    // that window's own event handler: changes asked for during a dispatch are applied after it.
+    bool m_presenceChangePending = false;
     std::function<bool()> m_trayAvailable;
 };
 

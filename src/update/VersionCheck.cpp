@@ -64,7 +64,7 @@ void VersionCheck::watchBodySize(qint64 received, qint64 announced) {
 FetchFacts VersionCheck::factsOf(QNetworkReply& reply) const {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply.error();
-    // an HTTP error status comes as a content (2xx codes) or server (4xx codes) error of the reply
+    // an HTTP error status arrives as one of the reply's content or server errors
     const bool httpStatusError =
         (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
         (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
@@ -86,13 +86,10 @@ void VersionCheck::replyFinished() {
     if (!reply)
         return;
     reply->deleteLater();
-    const FetchFacts facts = factsOf(*reply);
-    const QByteArray body = reply->readAll();
-
-    if (const std::optional<QString> failure = fetch::fetchFailure(facts, hostName()))
+    if (const std::optional<QString> failure = fetch::fetchFailure(factsOf(*reply), hostName()))
         m_form.showMessage(*failure, QMessageBox::Warning);
     else
-        compareWithPublished(body);
+        compareWithPublished(reply->readAll());
     endCheck();
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
 
@@ -27,26 +28,54 @@ bool makeReadOnly(const QString& path) {
                                  QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
+namespace {
+// Notes when the pointer has reached a given screen position, as seen by this process's events.
+class PointerArrival final : public QObject {
+public:
+    explicit PointerArrival(QPoint at)
+        : m_at(at) {
+        qApp->installEventFilter(this);
+    }
+    bool arrived() const { return m_arrived; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove &&
+            static_cast<QMouseEvent*>(event)->globalPosition().toPoint() == m_at)
+            m_arrived = true;
+        return false;
+    }
+
+private:
+    QPoint m_at;
+    bool m_arrived = false;
+};
+} // namespace
+
 bool dragWithMouse(const QWidget& fromWidget, QPoint from, const QWidget& toWidget, QPoint to) {
     const QPoint start = fromWidget.mapToGlobal(from);
     const QPoint end = toWidget.mapToGlobal(to);
     // a few steps, so the drag starts past the drag distance and then passes over the target
     const QPoint started = start + QPoint(QApplication::startDragDistance() + 4, 0);
+    // a last move after the release: once it arrives here, the drop before it has been handled
+    const QPoint afterwards = end + QPoint(2, 2);
     const auto at = [](QPoint p) {
         return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())};
     };
     const QStringList pause{"sleep", "0.2"};
-    QStringList args = at(start) + pause + QStringList{"mousedown", "1"} + pause + at(started) + pause +
-                       at(end - QPoint(0, 1)) + pause + at(end) + pause + QStringList{"mouseup", "1"};
+    const QStringList args = at(start) + pause + QStringList{"mousedown", "1"} + pause + at(started) + pause +
+                             at(end - QPoint(0, 1)) + pause + at(end) + pause + QStringList{"mouseup", "1"} +
+                             pause + at(afterwards);
+    PointerArrival arrival(afterwards);
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), args);
     if (!xdotool.waitForStarted())
         return false;
     // the gesture needs this process's event loop: the drag runs inside it
     const QDeadlineTimer patience(60000);
-    while (xdotool.state() != QProcess::NotRunning && !patience.hasExpired())
+    while ((xdotool.state() != QProcess::NotRunning || !arrival.arrived()) && !patience.hasExpired())
         QTest::qWait(20);
-    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    return arrival.arrived() && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
 }
 
 } // namespace tw::test

@@ -28,7 +28,7 @@ bool makeReadOnly(const QString& path);
 
 // Presses the left button at `from`, moves to `to` and releases there, with the real pointer of the
 // X server (xdotool), so that the toolkit's own drag and drop runs as it does for the operator.
-// Returns once the gesture has been sent; the caller waits for its effect.
+// Returns once the drop has been handled, true when the whole gesture went through.
 bool dragWithMouse(const QWidget& fromWidget, QPoint from, const QWidget& toWidget, QPoint to);
 
 } // namespace tw::test

@@ -21,7 +21,7 @@ const QStringList rotationNames{"de_dust2", "de_aztec", "cs_office", "de_inferno
 struct MapCycleForm : LoadedForm {
     MapCycleForm()
         : LoadedForm(
-              [](const DemoCopy& demo) { writeFile(demo.mod(QStringLiteral("mapcycle.txt")), rotation); }) {}
+              [](const DemoCopy& copy) { writeFile(copy.mod(QStringLiteral("mapcycle.txt")), rotation); }) {}
     QString mapCycle() const { return demo.mod(QStringLiteral("mapcycle.txt")); }
 };
 
@@ -51,7 +51,9 @@ private slots:
     void dragMapFromMapsListAppendsIt();
     void dragEntry_data();
     void dragEntry();
+    void dropOnAScrolledListUsesTheGapUnderThePointer();
     void foreignDataMovesTheSelectedEntryToTheEnd();
+    void enterOnAMapAppendsIt();
 };
 
 void tst_MapCycleEditor::loadFillsBothListsWithoutPickingAMap() {
@@ -182,7 +184,7 @@ void tst_MapCycleEditor::dragMapFromMapsListAppendsIt() {
 
     QVERIFY(dragWithMouse(*ui.File2->viewport(), from, *ui.lstMapCycle->viewport(), onFirstRow));
 
-    QTRY_COMPARE(texts(*ui.lstMapCycle), rotationNames + QStringList{"de_cbble"});
+    QCOMPARE(texts(*ui.lstMapCycle), rotationNames + QStringList{"de_cbble"});
     QCOMPARE(loaded->form->state().DragFromMaps, false);
     QCOMPARE(ui.File2->currentItem()->text(), QStringLiteral("de_cbble.bsp"));
 }
@@ -232,30 +234,70 @@ void tst_MapCycleEditor::dragEntry() {
             to = ui.File2->viewport();
             at = ui.File2->viewport()->rect().center();
         }
-        const QStringList before = texts(list);
         QVERIFY(dragWithMouse(*list.viewport(), third.center(), *to, at));
-        // the drag is over once the pointer is released; wait for its effect, if any
-        if (order != before)
-            QTRY_COMPARE(texts(list), order);
     }
     QCOMPARE(texts(list), order);
 }
 
-void tst_MapCycleEditor::foreignDataMovesTheSelectedEntryToTheEnd() {
-    // Data from another program cannot be dragged from here, so the list's drop path gets a real
-    // drop event with real data and no source inside the launcher.
+void tst_MapCycleEditor::dropOnAScrolledListUsesTheGapUnderThePointer() {
     auto loaded = loadWithRotation();
+    Ui::Form1& ui = loaded->ui();
+    QListWidget& list = *ui.lstMapCycle;
+    for (int extra = 0; extra < 40; ++extra)
+        list.addItem(QStringLiteral("map%1").arg(extra));
+    loaded->form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(loaded->form.get()));
+    list.scrollToBottom();
+    const int topVisible = list.indexAt(QPoint(2, 2)).row();
+    QVERIFY2(topVisible > 0, "the list does not scroll");
+    const int from = list.count() - 1;
+    const QString moved = list.item(from)->text();
+
+    QVERIFY(dragWithMouse(*list.viewport(), list.visualItemRect(list.item(from)).center(), *list.viewport(),
+                          list.visualItemRect(list.item(topVisible)).topLeft() + QPoint(10, 2)));
+
+    QCOMPARE(list.item(topVisible)->text(), moved);
+    QCOMPARE(list.count(), rotationNames.size() + 40);
+}
+
+void tst_MapCycleEditor::foreignDataMovesTheSelectedEntryToTheEnd() {
+    // Data from another program cannot be dragged from here, so the list gets the real events of
+    // such a drag (enter, then drop) with real data and no source inside the launcher.
+    auto loaded = loadWithRotation();
+    loaded->form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(loaded->form.get()));
     QListWidget& list = *loaded->ui().lstMapCycle;
     list.setCurrentRow(1);
     QMimeData data;
     data.setText(QStringLiteral("de_train"));
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    const QPoint onFirstRow = list.visualItemRect(list.item(0)).center();
+    QDragEnterEvent enter(onFirstRow, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QDropEvent drop(onFirstRow, Qt::CopyAction, &data, Qt::LeftButton, {});
 
+    QCoreApplication::sendEvent(list.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
     QCoreApplication::sendEvent(list.viewport(), &drop);
 
     QVERIFY(drop.isAccepted());
     const QStringList& r = rotationNames;
     QCOMPARE(texts(list), (QStringList{r[0], r[2], r[3], r[4], r[1]}));
+}
+
+void tst_MapCycleEditor::enterOnAMapAppendsIt() {
+    // the keyboard's way of dragging a map over
+    auto loaded = loadWithRotation();
+    Ui::Form1& ui = loaded->ui();
+    loaded->form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(loaded->form.get()));
+    const QList<QListWidgetItem*> found =
+        ui.File2->findItems(QStringLiteral("cs_italy.bsp"), Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    ui.File2->setFocus();
+    ui.File2->setCurrentItem(found.first());
+
+    QTest::keyClick(ui.File2, Qt::Key_Return);
+
+    QCOMPARE(texts(*ui.lstMapCycle), rotationNames + QStringList{"cs_italy"});
 }
 
 QTEST_MAIN(tst_MapCycleEditor)

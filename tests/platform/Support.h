@@ -20,18 +20,17 @@ namespace tw::test {
 // A fresh folder (its name may carry any characters after the prefix), removed with its contents.
 class TempDir {
 public:
-    explicit TempDir(const std::string& name = "")
-    {
+    explicit TempDir(const std::string& name = "") {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tw-platform-XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tw-platform-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         m_root = pattern;
         m_path = name.empty() ? m_root : m_root / name;
         std::filesystem::create_directories(m_path);
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ignored;
         std::filesystem::remove_all(m_root, ignored);
     }
@@ -48,8 +47,7 @@ private:
 
 // Polls `condition` until it holds or a generous limit has passed (the limit only guards against a
 // hanging test; nothing is asserted about how long it took).
-inline bool eventually(const std::function<bool()>& condition)
-{
+inline bool eventually(const std::function<bool()>& condition) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limit)
@@ -63,8 +61,7 @@ inline bool eventually(const std::function<bool()>& condition)
 class ScopedEnv {
 public:
     ScopedEnv(std::string name, const std::optional<std::string>& value)
-        : m_name(std::move(name))
-    {
+        : m_name(std::move(name)) {
         if (const char* old = std::getenv(m_name.c_str()))
             m_old = old;
         set(value);
@@ -74,8 +71,7 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-    void set(const std::optional<std::string>& value)
-    {
+    void set(const std::optional<std::string>& value) {
         if (value)
             setenv(m_name.c_str(), value->c_str(), 1);
         else
@@ -85,24 +81,21 @@ private:
     std::optional<std::string> m_old;
 };
 
-inline std::optional<platform::TopWindow> windowOf(std::int64_t pid)
-{
+inline std::optional<platform::TopWindow> windowOf(std::int64_t pid) {
     for (auto& w : platform::topLevelWindows())
         if (w.pid == pid)
             return w;
     return std::nullopt;
 }
 
-inline std::optional<platform::ProcessEntry> processOf(std::int64_t pid)
-{
+inline std::optional<platform::ProcessEntry> processOf(std::int64_t pid) {
     for (auto& p : platform::runningProcesses())
         if (p.pid == pid)
             return p;
     return std::nullopt;
 }
 
-inline std::string currentDir()
-{
+inline std::string currentDir() {
     return std::filesystem::current_path().string();
 }
 

@@ -12,8 +12,7 @@ struct SuffixCase {
     bool matches;
 };
 
-TEST(ImageName, EndsWithIgnoringAsciiCase)
-{
+TEST(ImageName, EndsWithIgnoringAsciiCase) {
     const SuffixCase cases[] = {
         {"hlds.exe", "hlds.exe", true},
         {"HLDS.EXE", "hlds.exe", true},

@@ -55,8 +55,7 @@ const std::string awkwardFolder = "srv dir; $(touch x) `id` 'q' \"d\" & ü \\ %T
 // A stand-in server started in an awkward folder with awkward arguments, killed at the end.
 class StartedServer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_cwdBefore = currentDir();
         const ScopedEnv log("TARNWICK_STANDIN_LOG", m_log.str() + "/starts.log");
         const auto pid = startProgram(standinHlds, awkwardArgs, m_folder.str(), WindowShow::NormalFocus);
@@ -65,8 +64,7 @@ protected:
         ASSERT_TRUE(eventually([this] { return windowOf(m_pid).has_value(); }))
             << "the stand-in's window did not appear";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (m_pid > 0 && processOf(m_pid))
             terminateProcess(m_pid);
     }
@@ -77,8 +75,7 @@ protected:
     std::int64_t m_pid = 0;
 };
 
-TEST_F(StartedServer, ReceivesExactArgumentsInItsFolder)
-{
+TEST_F(StartedServer, ReceivesExactArgumentsInItsFolder) {
     const auto records = tw::standin::readStartRecords(m_log.str() + "/starts.log");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].pid, m_pid);
@@ -90,8 +87,7 @@ TEST_F(StartedServer, ReceivesExactArgumentsInItsFolder)
     EXPECT_FALSE(std::filesystem::exists(m_folder.path() / "pwned"));
 }
 
-TEST_F(StartedServer, OwnsExactlyOneHldsWindow)
-{
+TEST_F(StartedServer, OwnsExactlyOneHldsWindow) {
     std::vector<tw::platform::TopWindow> owned;
     for (const auto& w : tw::platform::topLevelWindows())
         if (w.pid == m_pid)
@@ -101,15 +97,13 @@ TEST_F(StartedServer, OwnsExactlyOneHldsWindow)
     EXPECT_NE(owned[0].title.find("HLDS"), std::string::npos) << owned[0].title;
 }
 
-TEST_F(StartedServer, IsListedAsHldsExe)
-{
+TEST_F(StartedServer, IsListedAsHldsExe) {
     const auto entry = processOf(m_pid);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->imageName, "hlds.exe");
 }
 
-TEST_F(StartedServer, TerminateEndsProcessAndWindow)
-{
+TEST_F(StartedServer, TerminateEndsProcessAndWindow) {
     const auto window = windowOf(m_pid);
     ASSERT_TRUE(window.has_value());
     ASSERT_TRUE(terminateProcess(m_pid));
@@ -122,8 +116,7 @@ TEST_F(StartedServer, TerminateEndsProcessAndWindow)
     EXPECT_FALSE(terminateProcess(m_pid)) << "a second termination finds nothing to end";
 }
 
-TEST(StartProgram, InheritsNoDescriptorsBeyondStdio)
-{
+TEST(StartProgram, InheritsNoDescriptorsBeyondStdio) {
     // A descriptor the launcher holds without close-on-exec must not reach the next server.
     const TempDir dir;
     const std::string marker = dir.str() + "/held-open";
@@ -146,8 +139,7 @@ TEST(StartProgram, InheritsNoDescriptorsBeyondStdio)
     EXPECT_TRUE(terminateProcess(*pid));
 }
 
-TEST(StandinServer, EndsByItselfAndLeavesNoZombie)
-{
+TEST(StandinServer, EndsByItselfAndLeavesNoZombie) {
     for (const char* option : {"TARNWICK_STANDIN_EXIT_AFTER_MS", "TARNWICK_STANDIN_CRASH_AFTER_MS"}) {
         SCOPED_TRACE(option);
         const TempDir dir;
@@ -165,8 +157,7 @@ TEST(StandinServer, EndsByItselfAndLeavesNoZombie)
     }
 }
 
-TEST(StartProgram, RefusesWhatCannotBeStarted)
-{
+TEST(StartProgram, RefusesWhatCannotBeStarted) {
     const TempDir dir;
     const std::string notExecutable = dir.str() + "/hlds.exe";
     std::ofstream(notExecutable) << "not a program\n";
@@ -193,17 +184,19 @@ TEST(StartProgram, RefusesWhatCannotBeStarted)
     const std::string cwdBefore = currentDir();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(startProgram(c.program, {"-game", "cstrike"}, c.folder, WindowShow::NormalFocus).has_value());
+        EXPECT_FALSE(
+            startProgram(c.program, {"-game", "cstrike"}, c.folder, WindowShow::NormalFocus).has_value());
     }
-    EXPECT_FALSE(startProgram(standinServerDoc, {std::string("a\0b", 3)}, dir.str(), WindowShow::NormalFocus));
+    EXPECT_FALSE(
+        startProgram(standinServerDoc, {std::string("a\0b", 3)}, dir.str(), WindowShow::NormalFocus));
     EXPECT_EQ(currentDir(), cwdBefore);
     EXPECT_TRUE(tw::standin::readStartRecords(dir.str() + "/starts.log").empty()) << "something did run";
 }
 
 // A program named relative to the launcher's folder, or by bare name through PATH, is found
-// from the launcher's side although the child runs in another folder.
-TEST(StartProgram, ResolvesProgramFromTheLauncherSide)
-{
+// from the launcher's side although the child runs in another folder; no folder keeps the
+// launcher's own.
+TEST(StartProgram, ResolvesProgramFromTheLauncherSide) {
     const TempDir launcherDir;
     const TempDir serverDir("server folder");
     std::filesystem::create_directory(launcherDir.path() / "bin");
@@ -213,45 +206,48 @@ TEST(StartProgram, ResolvesProgramFromTheLauncherSide)
     const std::string cwdBefore = currentDir();
     std::filesystem::current_path(launcherDir.path());
 
-    const std::vector<std::string> programs = {"bin/serverdoc.exe", "./bin/serverdoc.exe", "serverdoc.exe"};
-    for (const auto& program : programs)
-        EXPECT_TRUE(startProgram(program, {program}, serverDir.str(), WindowShow::NormalFocus).has_value())
-            << program;
+    struct Case {
+        std::string program;
+        std::string folder;
+        std::string expectedCwd;
+    } const cases[] = {
+        {"bin/serverdoc.exe", serverDir.str(), serverDir.str()},
+        {"./bin/serverdoc.exe", serverDir.str(), serverDir.str()},
+        {"serverdoc.exe", serverDir.str(), serverDir.str()},
+        {"bin/serverdoc.exe", "", launcherDir.str()},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(
+            startProgram(cases[i].program, {std::to_string(i)}, cases[i].folder, WindowShow::NormalFocus))
+            << cases[i].program;
     std::filesystem::current_path(cwdBefore);
 
-    ASSERT_TRUE(eventually([&] {
-        return tw::standin::readStartRecords(launcherDir.str() + "/starts.log").size() == programs.size();
-    }));
-    auto records = tw::standin::readStartRecords(launcherDir.str() + "/starts.log");
-    std::vector<std::string> seen;
-    for (const auto& r : records) {
-        EXPECT_EQ(r.workingDir, serverDir.str());
-        ASSERT_EQ(r.argv.size(), 2u);
-        EXPECT_EQ(r.argv[0], r.argv[1]) << "argv[0] is the program as given";
-        seen.push_back(r.argv[1]);
+    const std::string logFile = launcherDir.str() + "/starts.log";
+    ASSERT_TRUE(
+        eventually([&] { return tw::standin::readStartRecords(logFile).size() == std::size(cases); }));
+    for (const auto& record : tw::standin::readStartRecords(logFile)) {
+        ASSERT_EQ(record.argv.size(), 2u);
+        const Case& c = cases[std::stoul(record.argv[1])];
+        SCOPED_TRACE(c.program + " in \"" + c.folder + "\"");
+        EXPECT_EQ(record.argv[0], c.program) << "argv[0] is the program as given";
+        EXPECT_EQ(record.workingDir, c.expectedCwd);
     }
-    std::sort(seen.begin(), seen.end());
-    auto expected = programs;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(seen, expected);
 }
 
-TEST(TerminateProcess, RefusesWhatIsNotAProcess)
-{
+TEST(TerminateProcess, RefusesWhatIsNotAProcess) {
     long pidMax = 0;
     std::ifstream("/proc/sys/kernel/pid_max") >> pidMax;
     ASSERT_GT(pidMax, 0);
     // 0 and -1 would address the process group or every process: they must end nothing (this
     // test would not survive otherwise).
-    for (const std::int64_t pid : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{-2}, std::int64_t{pidMax},
-                                   std::int64_t{1} << 40})
+    for (const std::int64_t pid :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{-2}, std::int64_t{pidMax}, std::int64_t{1} << 40})
         EXPECT_FALSE(terminateProcess(pid)) << pid;
 }
 
 // The image name is the last piece of the first argument, split at either slash; a process
 // without a command line (a zombie) is named by its comm.
-TEST(RunningProcesses, NamesByFirstArgumentOrComm)
-{
+TEST(RunningProcesses, NamesByFirstArgumentOrComm) {
     const std::string sleepPath = std::filesystem::exists("/usr/bin/sleep") ? "/usr/bin/sleep" : "/bin/sleep";
     struct Case {
         std::string argv0;

@@ -19,8 +19,8 @@ using tw::platform::topLevelWindows;
 using tw::platform::TopWindow;
 using namespace tw::test;
 
-std::vector<std::uintptr_t> idsAmong(const std::vector<TopWindow>& all, const std::vector<xcb_window_t>& mine)
-{
+std::vector<std::uintptr_t> idsAmong(const std::vector<TopWindow>& all,
+                                     const std::vector<xcb_window_t>& mine) {
     std::vector<std::uintptr_t> ids;
     for (const auto& w : all)
         if (std::find(mine.begin(), mine.end(), w.id) != mine.end())
@@ -30,8 +30,7 @@ std::vector<std::uintptr_t> idsAmong(const std::vector<TopWindow>& all, const st
 
 // The window manager's stacking list is used: the windows come back as the clients themselves
 // (not the manager's frames), topmost first, and follow restacking.
-TEST(WindowsWithWindowManager, ClientsTopmostFirst)
-{
+TEST(WindowsWithWindowManager, ClientsTopmostFirst) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X display with a window manager";
     XcbClient x;
     const auto pid = static_cast<std::uint32_t>(getpid());
@@ -45,7 +44,8 @@ TEST(WindowsWithWindowManager, ClientsTopmostFirst)
         const xcb_window_t below = top == a ? b : a;
         EXPECT_TRUE(eventually([&] {
             return idsAmong(topLevelWindows(), mine) == std::vector<std::uintptr_t>{top, below};
-        })) << "window " << top << " raised";
+        })) << "window "
+            << top << " raised";
     }
     const auto all = topLevelWindows();
     const auto it = std::find_if(all.begin(), all.end(), [&](const auto& w) { return w.id == b; });
@@ -57,18 +57,17 @@ TEST(WindowsWithWindowManager, ClientsTopmostFirst)
 // A private X server without a window manager: the root's children are the top-level windows.
 class BareServer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"),
-                                   const_cast<char*>("3"), const_cast<char*>("-nolisten"),
-                                   const_cast<char*>("tcp"), const_cast<char*>("-screen"),
-                                   const_cast<char*>("0"), const_cast<char*>("640x480x24"), nullptr};
+        std::vector<char*> argv = {
+            const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+            const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        const_cast<char*>("-screen"),
+            const_cast<char*>("0"),         const_cast<char*>("640x480x24"), nullptr};
         const int spawned = posix_spawnp(&s_xvfb, "Xvfb", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -81,8 +80,7 @@ protected:
         ASSERT_FALSE(number.empty()) << "Xvfb did not report its display";
         s_display = ":" + number;
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         if (s_xvfb > 0) {
             kill(s_xvfb, SIGTERM);
             waitpid(s_xvfb, nullptr, 0);
@@ -94,8 +92,7 @@ protected:
     ScopedEnv m_display{"DISPLAY", s_display};
 };
 
-TEST_F(BareServer, RootChildrenTopmostFirstWithTitlesAndOwners)
-{
+TEST_F(BareServer, RootChildrenTopmostFirstWithTitlesAndOwners) {
     XcbClient x(s_display.c_str());
     // Both names: _NET_WM_NAME wins. WM_NAME only: Latin-1 turned into UTF-8. Unmapped and
     // nameless windows count too.
@@ -124,8 +121,46 @@ TEST_F(BareServer, RootChildrenTopmostFirstWithTitlesAndOwners)
     EXPECT_TRUE(topLevelWindows().empty());
 }
 
-TEST_F(BareServer, LongTitleCutAtCharacterBoundary)
-{
+// A window manager is believed while it lives: its stacking list gives the windows, even when
+// empty (the root's other children are its frames). Once it has gone, its stale list is ignored.
+TEST_F(BareServer, ManagerListUsedWhileManagerLives) {
+    XcbClient x(s_display.c_str());
+    const xcb_window_t a = x.create("client A", std::nullopt, 1);
+    const xcb_window_t b = x.create("client B", std::nullopt, 2);
+    const xcb_window_t frame = x.create(std::nullopt, std::nullopt, 0);
+    const xcb_window_t check = x.create(std::nullopt, std::nullopt, 0, false);
+    const xcb_atom_t stacking = x.atom("_NET_CLIENT_LIST_STACKING");
+    const xcb_atom_t checkAtom = x.atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t supported = x.atom("_NET_SUPPORTED");
+    x.setList(check, checkAtom, XCB_ATOM_WINDOW, {check});
+    x.setList(x.root(), checkAtom, XCB_ATOM_WINDOW, {check});
+    x.setList(x.root(), supported, XCB_ATOM_ATOM, {x.atom("_NET_WM_NAME"), stacking});
+    auto ids = [] {
+        std::vector<std::uintptr_t> out;
+        for (const auto& w : topLevelWindows())
+            out.push_back(w.id);
+        return out;
+    };
+
+    x.setList(x.root(), stacking, XCB_ATOM_WINDOW, {b, a}); // bottom-to-top
+    EXPECT_EQ(ids(), (std::vector<std::uintptr_t>{a, b}));
+    x.setList(x.root(), stacking, XCB_ATOM_WINDOW, {a, b});
+    EXPECT_EQ(ids(), (std::vector<std::uintptr_t>{b, a}));
+    x.setList(x.root(), stacking, XCB_ATOM_WINDOW, {});
+    EXPECT_EQ(ids(), std::vector<std::uintptr_t>{});
+
+    x.setList(x.root(), stacking, XCB_ATOM_WINDOW, {b, a});
+    x.destroy(check); // the manager has gone and left its properties behind
+    EXPECT_EQ(ids(), (std::vector<std::uintptr_t>{frame, b, a}));
+
+    x.setList(x.root(), stacking, XCB_ATOM_WINDOW, {});
+    x.setList(x.root(), checkAtom, XCB_ATOM_WINDOW, {});
+    x.setList(x.root(), supported, XCB_ATOM_ATOM, {});
+    for (const xcb_window_t w : {a, b, frame})
+        x.destroy(w);
+}
+
+TEST_F(BareServer, LongTitleCutAtCharacterBoundary) {
     XcbClient x(s_display.c_str());
     std::string title = "x";
     for (int i = 0; i < 3000; ++i)
@@ -142,8 +177,7 @@ TEST_F(BareServer, LongTitleCutAtCharacterBoundary)
     x.destroy(w);
 }
 
-TEST_F(BareServer, FollowsDisplayAndToleratesNone)
-{
+TEST_F(BareServer, FollowsDisplayAndToleratesNone) {
     XcbClient x(s_display.c_str());
     const xcb_window_t w = x.create("tw follows display", std::nullopt, 0);
     ASSERT_EQ(topLevelWindows().size(), 1u);

@@ -32,12 +32,21 @@ public:
     // The three choices of the start command.
     void setStartChoices(Qt::CheckState serverDoc, Qt::CheckState schedule, Qt::CheckState alwaysUp);
 
+    // True once the window was minimised (whether it then went into the notification area or not).
+    bool wasMinimised() const { return m_minimiseWatch.seen; }
+
     RecordingPrompts prompts;
 
 private:
+    struct MinimiseWatch : QObject {
+        bool seen = false;
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
+
     DemoCopy m_demo;
     QString m_halfLife;
     std::unique_ptr<Form1> m_form;
+    MinimiseWatch m_minimiseWatch;
 };
 
 // Writes `image` to `path` as an executable file.

@@ -11,7 +11,7 @@ using namespace tw;
 namespace {
 
 const QString halfLife = QStringLiteral("/srv/Half Life");
-const QString serverDoc = QStringLiteral("/opt/Server Doc");
+const QString serverDocFolder = QStringLiteral("/opt/Server Doc");
 
 QString inFolder(const QString& folder, const QString& name) {
     return QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
@@ -19,7 +19,7 @@ QString inFolder(const QString& folder, const QString& name) {
 
 ServerLaunchValues values(const QString& port, const QString& players, const QString& map,
                           const QString& heap, Qt::CheckState lan) {
-    return {halfLife, port, players, map, heap, serverDoc, lan};
+    return {halfLife, port, players, map, heap, serverDocFolder, lan};
 }
 
 } // namespace
@@ -91,7 +91,7 @@ void tst_CommandLine::serverDoc() {
     QFETCH(ServerLaunchValues, values);
     QFETCH(QStringList, arguments);
     const ProgramCall call = serverDocCall(values);
-    QCOMPARE(call.program, inFolder(serverDoc, "serverdoc.exe"));
+    QCOMPARE(call.program, inFolder(serverDocFolder, "serverdoc.exe"));
     QCOMPARE(call.arguments, arguments);
     QVERIFY(call.workingDir.isEmpty()); // ServerDoc starts where the launcher is
 }

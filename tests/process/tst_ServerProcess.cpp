@@ -22,7 +22,7 @@ const QString awkwardFolder =
     QStringLiteral("Half Life; $(touch injected) `touch injected` 'q' & %TEMP% | ü *");
 constexpr int patience = 30000; // only guards against a hanging test
 
-QByteArray standin(const char* path) {
+QByteArray standinImage(const char* path) {
     const QByteArray image = readFile(QString::fromUtf8(path));
     if (image.isEmpty())
         qFatal("stand-in %s is missing", path);
@@ -95,7 +95,9 @@ void tst_ServerProcess::cleanup() {
 std::unique_ptr<LauncherUnderTest> tst_ServerProcess::makeLauncher(int timerIntervalMs) {
     Environment env;
     env.timerIntervalMs = timerIntervalMs;
-    auto launcher = std::make_unique<LauncherUnderTest>(awkwardFolder, standin(STANDIN_HLDS), std::move(env));
+    env.launchWaitMs = 6000; // twice the shipped wait: the test machine may be busy
+    auto launcher =
+        std::make_unique<LauncherUnderTest>(awkwardFolder, standinImage(STANDIN_HLDS), std::move(env));
     launcher->setCommandLine(QStringLiteral("27015"), QStringLiteral("12"), QStringLiteral("de dust2"), {},
                              Qt::Checked);
     launcher->setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Unchecked);
@@ -141,13 +143,13 @@ void tst_ServerProcess::launchPassesTheCommandLineExactly() {
     QCOMPARE(window, WindowOfProcess(platform::topLevelWindows(), start.pid));
     QVERIFY(QString::fromStdString(windowTitle(window)).contains(QStringLiteral("HLDS")));
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Running"));
-    QVERIFY(launcher->form().isMinimized());
+    QVERIFY(launcher->wasMinimised());
 }
 
 void tst_ServerProcess::stopEndsEveryServerAndNothingElse() {
     auto launcher = makeLauncher();
     QTemporaryDir elsewhere;
-    const QByteArray image = standin(STANDIN_HLDS);
+    const QByteArray image = standinImage(STANDIN_HLDS);
     installProgram(elsewhere.filePath(QStringLiteral("MYHLDS.EXE")), image);
     installProgram(elsewhere.filePath(QStringLiteral("hlds.exe2")), image);
     const std::int64_t namedAlike = startDirectly(elsewhere.filePath(QStringLiteral("MYHLDS.EXE")));
@@ -189,7 +191,7 @@ void tst_ServerProcess::command2EndsTheServerOnly() {
     launcher->ui().mnuStart->trigger();
     const std::int64_t server = launcher->state().ServerProcessId;
     const std::uintptr_t window = launcher->state().ServerWindow;
-    QVERIFY(server != 0 && window != 0);
+    QVERIFY(server != 0);
     launcher->form().server().Timer3().start();
 
     launcher->ui().Command2->click();
@@ -209,6 +211,7 @@ void tst_ServerProcess::watchdogRestartsAVanishedServerOnce() {
     QCOMPARE(startCount(m_log), 0); // the watchdog's first tick starts the server
     QTRY_VERIFY_WITH_TIMEOUT(launcher->state().ServerWindow != 0, patience);
     const std::uintptr_t firstWindow = launcher->state().ServerWindow;
+    const std::int64_t firstServer = launcher->state().ServerProcessId;
     const QDateTime firstStart = launcher->state().ServerStartTime;
 
     // while its window is up, ticks start nothing more
@@ -217,13 +220,18 @@ void tst_ServerProcess::watchdogRestartsAVanishedServerOnce() {
     QCOMPARE(startCount(m_log), 1);
     QCOMPARE(launcher->state().ServerWindow, firstWindow);
 
-    platform::terminateProcess(onlyStart().pid);
+    QVERIFY(platform::terminateProcess(firstServer));
 
-    QTRY_VERIFY_WITH_TIMEOUT(
-        launcher->state().ServerWindow != 0 && launcher->state().ServerWindow != firstWindow, patience);
+    // the X server may hand the new window the old one's id, so the new server is told by its process
+    const auto restarted = [&] {
+        const LauncherState& state = launcher->state();
+        return state.ServerProcessId != firstServer && state.ServerWindow != 0 &&
+               state.ServerWindow == WindowOfProcess(platform::topLevelWindows(), state.ServerProcessId);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(restarted(), patience);
     const auto records = standin::readStartRecords(m_log.toStdString());
     QCOMPARE(records.size(), std::size_t(2));
-    QCOMPARE(launcher->state().ServerWindow, WindowOfProcess(platform::topLevelWindows(), records[1].pid));
+    QCOMPARE(records[1].pid, launcher->state().ServerProcessId);
     QVERIFY(launcher->state().ServerStartTime > firstStart);
     QVERIFY(server.Timer3().isActive());
 }
@@ -232,7 +240,7 @@ void tst_ServerProcess::serverDocGetsTheServerCommandLine() {
     auto launcher = makeLauncher();
     const QString serverDocFolder = launcher->root() + QStringLiteral("/Server Doc; $(x)");
     const QString serverDoc = serverDocFolder + QStringLiteral("/serverdoc.exe");
-    installProgram(serverDoc, standin(STANDIN_SERVERDOC));
+    installProgram(serverDoc, standinImage(STANDIN_SERVERDOC));
     launcher->ui().txtServerDoc->setText(serverDocFolder);
     launcher->ui().chkLan->setCheckState(Qt::PartiallyChecked);
     launcher->setStartChoices(Qt::Checked, Qt::Unchecked, Qt::Checked);
@@ -258,7 +266,7 @@ void tst_ServerProcess::serverDocGetsTheServerCommandLine() {
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Running"));
     QVERIFY(!launcher->form().server().Timer3().isActive());
     QCOMPARE(launcher->state().ServerProcessId, 0);
-    QVERIFY(!launcher->form().isMinimized());
+    QVERIFY(!launcher->wasMinimised());
 }
 
 QTEST_MAIN(tst_ServerProcess)

@@ -1,11 +1,13 @@
 // The "Start Server" command's choices and messages on a real main window. Programs are not run:
 // the start goes to Environment::startProgram, which records what it was asked to start.
 #include "LauncherUnderTest.h"
+#include "app/UserPrompts.h"
 #include "process/ElapsedTime.h"
 #include "process/ServerControl.h"
 #include "schedule/Scheduler.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -61,6 +63,28 @@ std::unique_ptr<RecordedLauncher> launcherWithServerDoc() {
     return recorded;
 }
 
+// Answers the first message only after the watchdog has ticked a few times, as a person reading
+// it would; later ones at once.
+class SlowPrompts final : public UserPrompts {
+public:
+    void message(QWidget*, const QString&, const QString& text, QMessageBox::Icon) override {
+        texts << text;
+        deepest = std::max(deepest, ++open);
+        if (texts.size() == 1) {
+            QSignalSpy ticks(watchdog, &QTimer::timeout);
+            ticksWhileFirstOpen = QTest::qWaitFor([&ticks] { return ticks.count() >= 3; });
+        }
+        --open;
+    }
+    QString chooseFolder(QWidget*, const QString&) override { return {}; }
+
+    QTimer* watchdog = nullptr;
+    QStringList texts;
+    int open = 0;
+    int deepest = 0;
+    bool ticksWhileFirstOpen = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Qt::CheckState)
@@ -76,6 +100,7 @@ private slots:
     void missingServerIsNamed_data();
     void missingServerIsNamed();
     void refusedStartIsReported();
+    void watchdogRetriesWithoutStackingMessages();
     void command3ShowsTheUptime();
 };
 
@@ -118,7 +143,7 @@ void tst_StartCommand::branches() {
     QCOMPARE(recorded->timer2().isActive(), timer2);
     QCOMPARE(recorded->timer3().isActive(), timer3);
     const bool directStart = started == QStringList{"hlds.exe"};
-    QCOMPARE(launcher.form().isMinimized(), directStart);
+    QCOMPARE(launcher.wasMinimised(), directStart);
     QCOMPARE(launcher.state().ServerProcessId, directStart ? 4242 : 0);
     QCOMPARE(launcher.state().ServerStartTime, directStart ? clockTime : QDateTime());
     QVERIFY(launcher.prompts.messages.empty());
@@ -193,7 +218,7 @@ void tst_StartCommand::missingServerIsNamed() {
              qPrintable(launcher.prompts.messages[0].text));
     QCOMPARE(launcher.state().ServerProcessId, 0);
     QCOMPARE(launcher.state().ServerStartTime, clockTime);
-    QVERIFY(!launcher.form().isMinimized());
+    QVERIFY(!launcher.wasMinimised());
 }
 
 void tst_StartCommand::refusedStartIsReported() {
@@ -210,7 +235,31 @@ void tst_StartCommand::refusedStartIsReported() {
     QCOMPARE(launcher.prompts.texts(), QStringList{"Error Starting Dedicated Server"});
     QCOMPARE(launcher.state().ServerProcessId, 0);
     QCOMPARE(launcher.state().ServerWindow, earlierWindow);
-    QVERIFY(!launcher.form().isMinimized());
+    QVERIFY(!launcher.wasMinimised());
+}
+
+void tst_StartCommand::watchdogRetriesWithoutStackingMessages() {
+    DemoCopy demo; // its Half-Life folder has no hlds.exe
+    SlowPrompts prompts;
+    Environment env;
+    env.launcherFolder = demo.root();
+    env.prompts = &prompts;
+    env.timerIntervalMs = 20;
+    Form1 form(env);
+    form.Form_Load();
+    prompts.texts.clear();
+    prompts.watchdog = &form.server().Timer3();
+    form.ui().cmbMap->setEditText(QStringLiteral("m1"));
+    form.server().Timer3().start(); // armed earlier, as by the schedule
+
+    form.ui().mnuStart->trigger(); // a direct start, told to the operator while the watchdog ticks
+
+    QTRY_VERIFY(prompts.texts.size() >= 2); // tried again after the message was answered
+    form.server().Timer3().stop();
+    QVERIFY(prompts.ticksWhileFirstOpen);
+    QCOMPARE(prompts.deepest, 1);
+    QVERIFY2(prompts.texts.constFirst().contains(QDir::toNativeSeparators(demo.halfLife() + "/hlds.exe")),
+             qPrintable(prompts.texts.constFirst()));
 }
 
 void tst_StartCommand::command3ShowsTheUptime() {

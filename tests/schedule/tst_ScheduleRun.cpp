@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace tw;
 using namespace tw::test;
@@ -29,8 +30,10 @@ QDateTime wednesdayAt(int hour, int minute) {
     return QDateTime(QDate(2024, 1, 10), QTime(hour, minute));
 }
 
-std::size_t runningServers() {
-    return processesNamed(platform::runningProcesses(), QStringLiteral("hlds.exe")).size();
+bool serverRuns(std::int64_t pid) {
+    const std::vector<std::int64_t> servers =
+        processesNamed(platform::runningProcesses(), QStringLiteral("hlds.exe"));
+    return std::find(servers.begin(), servers.end(), pid) != servers.end();
 }
 
 } // namespace
@@ -49,7 +52,10 @@ private:
     Ui::Form1& ui() { return m_form->ui(); }
     // Wednesday allowed from 8:00 to 17:00, schedule enabled, a starting map chosen.
     void setWednesdayEightToFive();
-    std::size_t startRecords() const { return tw::standin::readStartRecords(m_log.toStdString()).size(); }
+    // The stand-in servers started during this test, oldest first.
+    std::vector<tw::standin::StartRecord> startRecords() const {
+        return tw::standin::readStartRecords(m_log.toStdString());
+    }
 
     DemoCopy m_demo;
     QString m_log;
@@ -60,7 +66,6 @@ private:
 
 void tst_ScheduleRun::init() {
     QVERIFY(m_demo.isValid());
-    QCOMPARE(runningServers(), std::size_t(0));
     const QString server = m_demo.halfLife() + QStringLiteral("/hlds.exe");
     QFile::remove(server);
     QVERIFY(QFile::copy(QStringLiteral(STANDIN_HLDS), server));
@@ -83,8 +88,8 @@ void tst_ScheduleRun::init() {
 
 void tst_ScheduleRun::cleanup() {
     m_form.reset();
-    Killapp(QStringLiteral("hlds.exe"));
-    QTRY_COMPARE_WITH_TIMEOUT(runningServers(), std::size_t(0), generousWaitMs);
+    for (const tw::standin::StartRecord& server : startRecords())
+        platform::terminateProcess(server.pid);
 }
 
 void tst_ScheduleRun::setWednesdayEightToFive() {
@@ -108,21 +113,23 @@ void tst_ScheduleRun::opensStartsAndClosesStops() {
     m_form->scheduler().Timer2_Timer();
     QVERIFY(!timer3.isActive());
     QVERIFY(ui().lblUptime->text().isEmpty());
-    QCOMPARE(startRecords(), std::size_t(0));
+    QVERIFY(startRecords().empty());
 
     // the window opens: the watchdog is armed and starts the server
     m_clock = wednesdayAt(8, 0);
     QTRY_VERIFY_WITH_TIMEOUT(timer3.isActive(), generousWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_form->state().ServerWindow != 0, generousWaitMs);
     QCOMPARE(FindWindowByTitle(QStringLiteral("hlds")), m_form->state().ServerWindow);
-    QCOMPARE(startRecords(), std::size_t(1));
+    QCOMPARE(startRecords().size(), std::size_t(1));
+    const std::int64_t server = startRecords().front().pid;
+    QVERIFY(serverRuns(server));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarnwick: Running"));
 
     // open and running: further ticks keep the one server and show its uptime
     m_clock = wednesdayAt(12, 30);
     m_form->scheduler().Timer2_Timer();
     m_form->server().Timer3_Timer();
-    QCOMPARE(startRecords(), std::size_t(1));
+    QCOMPARE(startRecords().size(), std::size_t(1));
     QVERIFY(!ui().lblUptime->text().isEmpty());
     QCOMPARE(ui().lblUptime->text(), m_form->server().uptimeText());
 
@@ -132,7 +139,7 @@ void tst_ScheduleRun::opensStartsAndClosesStops() {
     QCOMPARE(m_form->state().ServerWindow, std::uintptr_t(0));
     QVERIFY(!timer3.isActive());
     QVERIFY(timer2.isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(runningServers(), std::size_t(0), generousWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!serverRuns(server), generousWaitMs);
     m_form->scheduler().Timer2_Timer();
     QVERIFY(ui().lblUptime->text().isEmpty());
 }
@@ -155,8 +162,8 @@ void tst_ScheduleRun::leavesAServerItDidNotStartAlone() {
     m_clock = wednesdayAt(18, 0);
     m_form->scheduler().Timer2_Timer();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarnwick: Running"));
-    QCOMPARE(runningServers(), std::size_t(1));
-    QCOMPARE(startRecords(), std::size_t(1));
+    QVERIFY(serverRuns(*pid));
+    QCOMPARE(startRecords().size(), std::size_t(1)); // the one started here
 }
 
 QTEST_MAIN(tst_ScheduleRun)

@@ -16,8 +16,7 @@ namespace {
 
 // A loaded main window over a fresh demo copy whose server.cfg holds `serverCfg` (null: none).
 struct LoadedForm {
-    explicit LoadedForm(const QByteArray& serverCfg = {})
-    {
+    explicit LoadedForm(const QByteArray& serverCfg = {}) {
         QFile::remove(demo.mod(QStringLiteral("server.cfg")));
         if (!serverCfg.isNull())
             test::writeFile(path(), serverCfg);
@@ -27,7 +26,9 @@ struct LoadedForm {
     }
     QString path() const { return demo.mod(QStringLiteral("server.cfg")); }
     Ui::Form1& ui() { return form->ui(); }
-    QString line(int number) const { return splitLines(QString::fromLatin1(test::readFile(path()))).value(number - 1); }
+    QString line(int number) const {
+        return splitLines(QString::fromLatin1(test::readFile(path()))).value(number - 1);
+    }
 
     test::DemoCopy demo;
     test::RecordingPrompts prompts;
@@ -36,15 +37,13 @@ struct LoadedForm {
 };
 
 // What an assistive technology does to toggle a check box.
-void toggle(QCheckBox* box)
-{
+void toggle(QCheckBox* box) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
     QVERIFY(accessible && accessible->actionInterface());
     accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
 }
 
-QStringList itemsOf(const QComboBox* box)
-{
+QStringList itemsOf(const QComboBox* box) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i);
@@ -52,8 +51,7 @@ QStringList itemsOf(const QComboBox* box)
 }
 
 // A text box's text, or "checked"/"unchecked"/"grayed" for a check box.
-QString shownValue(const Form1& form, const char* control)
-{
+QString shownValue(const Form1& form, const char* control) {
     if (const auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(control)))
         return edit->text();
     switch (form.findChild<QCheckBox*>(QString::fromLatin1(control))->checkState()) {
@@ -67,8 +65,7 @@ QString shownValue(const Form1& form, const char* control)
     return QStringLiteral("grayed");
 }
 
-QStringList withLine(QStringList lines, int number, const QString& text)
-{
+QStringList withLine(QStringList lines, int number, const QString& text) {
     lines[number - 1] = text;
     return lines;
 }
@@ -82,6 +79,7 @@ private slots:
     void designDefaultsWriteTheDocumentedFile();
     void comboListsAreFilledQuietly_data();
     void comboListsAreFilledQuietly();
+    void tickingABoxWritesOnceAndCreatesAMissingFile_data();
     void tickingABoxWritesOnceAndCreatesAMissingFile();
     void typingWritesOnEveryChange_data();
     void typingWritesOnEveryChange();
@@ -99,8 +97,7 @@ private slots:
     void failedWriteKeepsTheOldFileAndReports();
 };
 
-void ServerCfgFieldsTest::designDefaultsWriteTheDocumentedFile()
-{
+void ServerCfgFieldsTest::designDefaultsWriteTheDocumentedFile() {
     LoadedForm loaded;
     QVERIFY(!loaded.form->serverCfg().WriteServerCfg());
 
@@ -110,8 +107,7 @@ void ServerCfgFieldsTest::designDefaultsWriteTheDocumentedFile()
     QVERIFY(!loaded.ui().Check3->isEnabled() && !loaded.ui().Check5->isEnabled());
 }
 
-void ServerCfgFieldsTest::comboListsAreFilledQuietly_data()
-{
+void ServerCfgFieldsTest::comboListsAreFilledQuietly_data() {
     QTest::addColumn<QString>("combo");
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QString>("shown");
@@ -130,8 +126,7 @@ void ServerCfgFieldsTest::comboListsAreFilledQuietly_data()
     QTest::newRow("stop minute") << "cmbStopMinute" << minutes << "00";
 }
 
-void ServerCfgFieldsTest::comboListsAreFilledQuietly()
-{
+void ServerCfgFieldsTest::comboListsAreFilledQuietly() {
     QFETCH(QString, combo);
     QFETCH(QStringList, entries);
     QFETCH(QString, shown);
@@ -145,40 +140,64 @@ void ServerCfgFieldsTest::comboListsAreFilledQuietly()
     QCOMPARE(loaded.writes->count(), 0);
 }
 
-void ServerCfgFieldsTest::tickingABoxWritesOnceAndCreatesAMissingFile()
-{
+void ServerCfgFieldsTest::tickingABoxWritesOnceAndCreatesAMissingFile_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("mouse click") << "mouse";
+    QTest::newRow("space key") << "space";
+    QTest::newRow("assistive technology") << "toggle";
+}
+
+void ServerCfgFieldsTest::tickingABoxWritesOnceAndCreatesAMissingFile() {
+    QFETCH(QString, how);
+
     LoadedForm loaded;
     QVERIFY(loaded.prompts.messages.empty());
     QVERIFY(!loaded.form->state().LoadingServerCfg);
     QVERIFY(!QFile::exists(loaded.path()));
+    QCheckBox* box = loaded.ui().chkFF;
 
-    toggle(loaded.ui().chkFF);
+    if (how == u"mouse") {
+        loaded.ui().SSTab1->setCurrentWidget(loaded.ui().tabServerCfg);
+        loaded.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(loaded.form.get()));
+        QTest::mouseClick(box, Qt::LeftButton);
+    } else if (how == u"space") {
+        QTest::keyClick(box, Qt::Key_Space);
+    } else {
+        toggle(box);
+    }
 
-    QCOMPARE(loaded.ui().chkFF->checkState(), Qt::Checked);
+    QCOMPARE(box->checkState(), Qt::Checked);
     QCOMPARE(loaded.writes->count(), 1);
     QCOMPARE(loaded.line(11), QStringLiteral("mp_friendlyfire 1"));
     QCOMPARE(loaded.line(12), QStringLiteral("//sv_allow_download"));
 }
 
-void ServerCfgFieldsTest::typingWritesOnEveryChange_data()
-{
+void ServerCfgFieldsTest::typingWritesOnEveryChange_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("line"); // 0: no line carries the field
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("time limit") << "txtTimeLimit" << "123" << 32 << "mp_timelimit 123";
-    QTest::newRow("freeze time, second line") << "txtFreezeTime" << "9" << 38 << "mp_freezetime 9";
-    QTest::newRow("challenge time") << "txtChallengeTime" << "45" << 0 << "";
-    QTest::newRow("server name") << "txtServer" << "a, \"b\"" << 2 << "hostname \"a, \"b\"\"";
-    QTest::newRow("remote console password") << "txtRconPass" << " x" << 10 << "rcon_password  x";
-    QTest::newRow("server password") << "txtServerPass" << "pw" << 33 << "sv_password pw";
-    QTest::newRow("port") << "txtPort" << "27016" << 25 << "//port 27016";
-    QTest::newRow("players") << "txtPlayers" << "16" << 3 << "//maxplayers 16";
+    QTest::newRow("time limit") << "txtTimeLimit"
+                                << "123" << 32 << "mp_timelimit 123";
+    QTest::newRow("freeze time, second line") << "txtFreezeTime"
+                                              << "9" << 38 << "mp_freezetime 9";
+    QTest::newRow("challenge time") << "txtChallengeTime"
+                                    << "45" << 0 << "";
+    QTest::newRow("server name") << "txtServer"
+                                 << "a, \"b\"" << 2 << "hostname \"a, \"b\"\"";
+    QTest::newRow("remote console password") << "txtRconPass"
+                                             << " x" << 10 << "rcon_password  x";
+    QTest::newRow("server password") << "txtServerPass"
+                                     << "pw" << 33 << "sv_password pw";
+    QTest::newRow("port") << "txtPort"
+                          << "27016" << 25 << "//port 27016";
+    QTest::newRow("players") << "txtPlayers"
+                             << "16" << 3 << "//maxplayers 16";
 }
 
-void ServerCfgFieldsTest::typingWritesOnEveryChange()
-{
+void ServerCfgFieldsTest::typingWritesOnEveryChange() {
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(int, line);
@@ -197,8 +216,7 @@ void ServerCfgFieldsTest::typingWritesOnEveryChange()
         QCOMPARE(loaded.line(line), expected);
 }
 
-void ServerCfgFieldsTest::choosingAChaseCamModeWrites()
-{
+void ServerCfgFieldsTest::choosingAChaseCamModeWrites() {
     LoadedForm loaded;
 
     loaded.ui().cmbChaseCam->setCurrentIndex(2);
@@ -207,8 +225,7 @@ void ServerCfgFieldsTest::choosingAChaseCamModeWrites()
     QCOMPARE(loaded.line(21), QStringLiteral("mp_chasecam 2"));
 }
 
-void ServerCfgFieldsTest::readingFillsFieldsWithoutWriting()
-{
+void ServerCfgFieldsTest::readingFillsFieldsWithoutWriting() {
     QStringList lines = test::designDefaultsLines();
     lines[1] = QStringLiteral("hostname \"My, \"quoted\" server\"");
     lines[9] = QStringLiteral("rcon_password a,b ");
@@ -234,8 +251,7 @@ void ServerCfgFieldsTest::readingFillsFieldsWithoutWriting()
     QCOMPARE(loaded.ui().txtFreezeTime->text(), QStringLiteral("4"));
 }
 
-void ServerCfgFieldsTest::readFailureKeepsEditsFromWriting_data()
-{
+void ServerCfgFieldsTest::readFailureKeepsEditsFromWriting_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("failure");
     QTest::addColumn<bool>("nameRead");     // line 2 was read before the failure
@@ -246,18 +262,20 @@ void ServerCfgFieldsTest::readFailureKeepsEditsFromWriting_data()
     lines = withLine(lines, 13, QStringLiteral("sv_allowdownload 0"));
     const auto kind = [](FailureKind k) { return static_cast<int>(k); };
 
-    QTest::newRow("37 lines") << test::crlfFile(lines.mid(0, 37)) << kind(FailureKind::ReadPastEnd) << true << true;
-    QTest::newRow("check number 3") << test::crlfFile(withLine(lines, 11, QStringLiteral("mp_friendlyfire 3")))
+    QTest::newRow("37 lines") << test::crlfFile(lines.mid(0, 37)) << kind(FailureKind::ReadPastEnd) << true
+                              << true;
+    QTest::newRow("check number 3") << test::crlfFile(
+                                           withLine(lines, 11, QStringLiteral("mp_friendlyfire 3")))
                                     << kind(FailureKind::NumberOutOfRange) << true << false;
-    QTest::newRow("huge number") << test::crlfFile(withLine(lines, 13, QStringLiteral("sv_allowdownload 70000")))
+    QTest::newRow("huge number") << test::crlfFile(
+                                        withLine(lines, 13, QStringLiteral("sv_allowdownload 70000")))
                                  << kind(FailureKind::NumberOutOfRange) << true << false;
     QTest::newRow("short line 2") << test::crlfFile(withLine(lines, 2, QStringLiteral("hostname \"")))
                                   << kind(FailureKind::ReadPastEnd) << false << false;
     QTest::newRow("empty file") << QByteArray("") << kind(FailureKind::ReadPastEnd) << false << false;
 }
 
-void ServerCfgFieldsTest::readFailureKeepsEditsFromWriting()
-{
+void ServerCfgFieldsTest::readFailureKeepsEditsFromWriting() {
     QFETCH(QByteArray, file);
     QFETCH(int, failure);
     QFETCH(bool, nameRead);
@@ -282,16 +300,14 @@ void ServerCfgFieldsTest::readFailureKeepsEditsFromWriting()
     QCOMPARE(test::readFile(loaded.path()), file);
 }
 
-void ServerCfgFieldsTest::optionalTailKeepsRemainingFields_data()
-{
+void ServerCfgFieldsTest::optionalTailKeepsRemainingFields_data() {
     QTest::addColumn<int>("lineCount");
     QTest::newRow("ends after 38") << 38;
     QTest::newRow("ends after 44") << 44;
     QTest::newRow("all 45") << 45;
 }
 
-void ServerCfgFieldsTest::optionalTailKeepsRemainingFields()
-{
+void ServerCfgFieldsTest::optionalTailKeepsRemainingFields() {
     QFETCH(int, lineCount);
 
     struct Tail {
@@ -301,9 +317,12 @@ void ServerCfgFieldsTest::optionalTailKeepsRemainingFields()
         const char* fromFile;
     };
     const Tail tail[] = {
-        {39, "sv_maxspeed 320", "txtMaxSpeed", "320"},       {40, "mp_autobalanceteams 2", "txtAutoBalance", "2"},
-        {41, "mp_tkpunish 1", "chkTKPunish", "checked"},     {43, "mp_forcechasecam  1", "chkChaseCam", "checked"},
-        {44, "mp_logmessages  1", "chkLogMessages", "checked"}, {45, "mp_hostagepenalty 3", "txtHostagePenalty", "3"},
+        {39, "sv_maxspeed 320", "txtMaxSpeed", "320"},
+        {40, "mp_autobalanceteams 2", "txtAutoBalance", "2"},
+        {41, "mp_tkpunish 1", "chkTKPunish", "checked"},
+        {43, "mp_forcechasecam  1", "chkChaseCam", "checked"},
+        {44, "mp_logmessages  1", "chkLogMessages", "checked"},
+        {45, "mp_hostagepenalty 3", "txtHostagePenalty", "3"},
     };
     QStringList lines = test::designDefaultsLines();
     for (const Tail& t : tail)
@@ -315,14 +334,13 @@ void ServerCfgFieldsTest::optionalTailKeepsRemainingFields()
     QVERIFY(loaded.prompts.messages.empty());
     QVERIFY(!loaded.form->state().LoadingServerCfg);
     for (const Tail& t : tail) {
-        const QString expected = t.line <= lineCount ? QString::fromLatin1(t.fromFile)
-                                                     : shownValue(*design.form, t.control);
+        const QString expected =
+            t.line <= lineCount ? QString::fromLatin1(t.fromFile) : shownValue(*design.form, t.control);
         QCOMPARE(shownValue(*loaded.form, t.control), expected);
     }
 }
 
-void ServerCfgFieldsTest::updateNeedsAChaseCamType_data()
-{
+void ServerCfgFieldsTest::updateNeedsAChaseCamType_data() {
     QTest::addColumn<QString>("chaseCamText");
     QTest::addColumn<bool>("written");
 
@@ -332,8 +350,7 @@ void ServerCfgFieldsTest::updateNeedsAChaseCamType_data()
     QTest::newRow("typed, nothing selected") << "Locked" << true;
 }
 
-void ServerCfgFieldsTest::updateNeedsAChaseCamType()
-{
+void ServerCfgFieldsTest::updateNeedsAChaseCamType() {
     QFETCH(QString, chaseCamText);
     QFETCH(bool, written);
 
@@ -358,8 +375,7 @@ void ServerCfgFieldsTest::updateNeedsAChaseCamType()
     }
 }
 
-void ServerCfgFieldsTest::updateWritesAfterAFailedRead()
-{
+void ServerCfgFieldsTest::updateWritesAfterAFailedRead() {
     LoadedForm loaded(test::crlfFile(test::designDefaultsLines().mid(0, 37)));
     QVERIFY(loaded.form->state().LoadingServerCfg);
     QCOMPARE(loaded.ui().cmbChaseCam->currentText(), QStringLiteral("Classic"));
@@ -371,8 +387,7 @@ void ServerCfgFieldsTest::updateWritesAfterAFailedRead()
     QVERIFY(loaded.form->state().LoadingServerCfg);
 }
 
-void ServerCfgFieldsTest::handWrittenFileIsKeptOnce()
-{
+void ServerCfgFieldsTest::handWrittenFileIsKeptOnce() {
     const QByteArray handWritten("hostname \"Mine\"\r\nmp_friendlyfire 1\r\n");
     LoadedForm loaded(handWritten);
     QVERIFY(loaded.prompts.messages.empty());
@@ -387,27 +402,28 @@ void ServerCfgFieldsTest::handWrittenFileIsKeptOnce()
     QCOMPARE(loaded.line(1), QStringLiteral("//Marrowby's Server.cfg"));
 }
 
-void ServerCfgFieldsTest::failedWriteKeepsTheOldFileAndReports_data()
-{
+void ServerCfgFieldsTest::failedWriteKeepsTheOldFileAndReports_data() {
+    QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QByteArray>("oldFile"); // null: none
-    QTest::addColumn<bool>("modFolderMissing");
 
-    // a hand-written file must first be copied to server.cfg.bak, where a folder stands in the way
-    QTest::newRow("copy of the old file blocked") << QByteArray("sv_lan 1\r\n") << false;
-    QTest::newRow("mod folder missing") << QByteArray() << true;
+    QTest::newRow("read-only file") << "read-only" << test::designDefaultsBytes();
+    QTest::newRow("mod folder missing") << "no mod folder" << QByteArray();
+    // a hand-written file is first copied to server.cfg.bak, where a folder stands in the way
+    QTest::newRow("copy of a hand-written file blocked") << "bak folder" << QByteArray("sv_lan 1\r\n");
 }
 
-void ServerCfgFieldsTest::failedWriteKeepsTheOldFileAndReports()
-{
+void ServerCfgFieldsTest::failedWriteKeepsTheOldFileAndReports() {
+    QFETCH(QString, obstacle);
     QFETCH(QByteArray, oldFile);
-    QFETCH(bool, modFolderMissing);
 
     LoadedForm loaded(oldFile);
-    const QString obstacle = modFolderMissing ? loaded.demo.mod() : loaded.path() + QStringLiteral(".bak");
-    if (modFolderMissing)
-        QVERIFY(QDir(obstacle).removeRecursively());
+    const QString bakFolder = loaded.path() + QStringLiteral(".bak");
+    if (obstacle == u"read-only")
+        QVERIFY(QFile::setPermissions(loaded.path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    else if (obstacle == u"no mod folder")
+        QVERIFY(QDir(loaded.demo.mod()).removeRecursively());
     else
-        test::writeFile(obstacle + QStringLiteral("/occupied"), "in the way");
+        test::writeFile(bakFolder + QStringLiteral("/occupied"), "in the way");
 
     toggle(loaded.ui().chkFF);
     QTest::keyClicks(loaded.ui().txtTimeLimit, QStringLiteral("0"));
@@ -421,7 +437,12 @@ void ServerCfgFieldsTest::failedWriteKeepsTheOldFileAndReports()
     QCOMPARE(shown.icon, QMessageBox::Warning);
 
     // once the obstacle is gone the next edit writes again
-    QVERIFY(modFolderMissing ? QDir().mkpath(obstacle) : QDir(obstacle).removeRecursively());
+    if (obstacle == u"read-only")
+        QVERIFY(QFile::setPermissions(loaded.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    else if (obstacle == u"no mod folder")
+        QVERIFY(QDir().mkpath(loaded.demo.mod()));
+    else
+        QVERIFY(QDir(bakFolder).removeRecursively());
     toggle(loaded.ui().chkFF);
     QCOMPARE(loaded.writes->count(), 1);
     QCOMPARE(loaded.line(11), QStringLiteral("mp_friendlyfire 0"));

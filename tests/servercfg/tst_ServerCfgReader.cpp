@@ -13,8 +13,7 @@ using namespace tw;
 namespace {
 
 // The last value the reading gave `control`, or an invalid QVariant when it gave none.
-QVariant lastValueOf(const ServerCfgReading& reading, const QString& control)
-{
+QVariant lastValueOf(const ServerCfgReading& reading, const QString& control) {
     QVariant value;
     for (const FieldUpdate& update : reading.updates) {
         if (update.control == control)
@@ -37,8 +36,7 @@ private slots:
     void roundTripIsAFixedPoint();
 };
 
-void ServerCfgReaderTest::wholeNumbers_data()
-{
+void ServerCfgReaderTest::wholeNumbers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QVariant>("expected"); // invalid: outside the 16-bit range
 
@@ -63,10 +61,10 @@ void ServerCfgReaderTest::wholeNumbers_data()
     row("32767.5", QVariant());
     row("-32769", QVariant());
     row("1e400", QVariant());
+    row("1e-400", 0);
 }
 
-void ServerCfgReaderTest::wholeNumbers()
-{
+void ServerCfgReaderTest::wholeNumbers() {
     QFETCH(QString, text);
     QFETCH(QVariant, expected);
 
@@ -77,8 +75,7 @@ void ServerCfgReaderTest::wholeNumbers()
         QCOMPARE(*number, expected.toInt());
 }
 
-void ServerCfgReaderTest::lineValues_data()
-{
+void ServerCfgReaderTest::lineValues_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("control");
@@ -87,7 +84,8 @@ void ServerCfgReaderTest::lineValues_data()
 
     const auto row = [](const char* name, int line, const QString& text, const char* control,
                         const QVariant& expected, FailureKind failure = {}) {
-        QTest::newRow(name) << line << text << QString::fromLatin1(control) << expected << static_cast<int>(failure);
+        QTest::newRow(name) << line << text << QString::fromLatin1(control) << expected
+                            << static_cast<int>(failure);
     };
     row("number text", 28, "mp_decals 300", "txtDecals", "300");
     row("text line without a blank", 28, "mp_decals", "txtDecals", "mp_decals");
@@ -113,8 +111,7 @@ void ServerCfgReaderTest::lineValues_data()
     row("skipped line holds anything", 25, "//port 1, 2, 3", "txtPort", "27015");
 }
 
-void ServerCfgReaderTest::lineValues()
-{
+void ServerCfgReaderTest::lineValues() {
     QFETCH(int, line);
     QFETCH(QString, text);
     QFETCH(QString, control);
@@ -132,8 +129,7 @@ void ServerCfgReaderTest::lineValues()
     QCOMPARE(lastValueOf(reading, control), expected);
 }
 
-void ServerCfgReaderTest::foreignFirstLineGivesNothing()
-{
+void ServerCfgReaderTest::foreignFirstLineGivesNothing() {
     QStringList lines = test::designDefaultsLines();
     lines[0] = lines[0].toLower();
 
@@ -145,10 +141,9 @@ void ServerCfgReaderTest::foreignFirstLineGivesNothing()
 
 // Writes generated field values, reads them back and writes again: every value the reader
 // takes comes back as typed (line breaks left out), and the second file equals the first.
-void ServerCfgReaderTest::roundTripIsAFixedPoint()
-{
-    const QStringList pieces = {"",  " ",  "  ",  "a,b", "\"",     "\"q\"", "\t", "x ",
-                                " y", ",", "//", "p@ss,w\"rd", "two\r\nlines", "27015"};
+void ServerCfgReaderTest::roundTripIsAFixedPoint() {
+    const QStringList pieces = {"",   " ",  "  ", "a,b", "\"",         "\"q\"",        "\t",
+                                "x ", " y", ",",  "//",  "p@ss,w\"rd", "two\r\nlines", "27015"};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("server.cfg"));
 
@@ -158,8 +153,10 @@ void ServerCfgReaderTest::roundTripIsAFixedPoint()
         for (const ServerVariableRow& row : serverVariableTable()) {
             const QString control = QString::fromLatin1(row.source);
             ++k;
-            if (row.form == ValueForm::Text || row.form == ValueForm::QuotedText || row.form == ValueForm::Password)
-                written.texts[control] = pieces[(round + k) % pieces.size()] + pieces[(round * 5 + k) % pieces.size()];
+            if (row.form == ValueForm::Text || row.form == ValueForm::QuotedText ||
+                row.form == ValueForm::Password)
+                written.texts[control] =
+                    pieces[(round + k) % pieces.size()] + pieces[(round * 5 + k) % pieces.size()];
             else if (row.form == ValueForm::Mode)
                 written.numbers[control] = round % 3;
             else if (!control.isEmpty())
@@ -173,7 +170,8 @@ void ServerCfgReaderTest::roundTripIsAFixedPoint()
         FieldValues readBack = written;
         for (const FieldUpdate& update : reading.updates) {
             if (const QString* text = std::get_if<QString>(&update.value)) {
-                QCOMPARE(*text, QString(written.texts[update.control]).remove(QLatin1Char('\r')).remove('\n'));
+                QCOMPARE(*text,
+                         QString(written.texts[update.control]).remove(QLatin1Char('\r')).remove('\n'));
                 readBack.texts[update.control] = *text;
             } else {
                 QCOMPARE(std::get<int>(update.value), written.numbers[update.control]);

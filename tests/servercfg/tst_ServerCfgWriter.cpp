@@ -19,14 +19,14 @@ private slots:
     void failedCopyLeavesTheOldFile();
 };
 
-void ServerCfgWriterTest::valueForms_data()
-{
+void ServerCfgWriterTest::valueForms_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("expected");
 
-    const auto row = [](const char* name, const char* control, const QVariant& value, int line, const QString& expected) {
+    const auto row = [](const char* name, const char* control, const QVariant& value, int line,
+                        const QString& expected) {
         QTest::newRow(name) << QString::fromLatin1(control) << value << line << expected;
     };
     row("switch unchecked", "chkFF", 0, 11, "mp_friendlyfire 0");
@@ -60,8 +60,7 @@ void ServerCfgWriterTest::valueForms_data()
     row("freeze time on its second line", "txtFreezeTime", "9", 38, "mp_freezetime 9");
 }
 
-void ServerCfgWriterTest::valueForms()
-{
+void ServerCfgWriterTest::valueForms() {
     QFETCH(QString, control);
     QFETCH(QVariant, value);
     QFETCH(int, line);
@@ -78,8 +77,7 @@ void ServerCfgWriterTest::valueForms()
     QCOMPARE(lines[line - 1], expected);
 }
 
-void ServerCfgWriterTest::foreignFileIsKeptOnce_data()
-{
+void ServerCfgWriterTest::foreignFileIsKeptOnce_data() {
     QTest::addColumn<QByteArray>("oldBytes"); // null: no file
     QTest::addColumn<bool>("kept");
 
@@ -90,8 +88,7 @@ void ServerCfgWriterTest::foreignFileIsKeptOnce_data()
     QTest::newRow("no file") << QByteArray() << false;
 }
 
-void ServerCfgWriterTest::foreignFileIsKeptOnce()
-{
+void ServerCfgWriterTest::foreignFileIsKeptOnce() {
     QFETCH(QByteArray, oldBytes);
     QFETCH(bool, kept);
 
@@ -112,8 +109,7 @@ void ServerCfgWriterTest::foreignFileIsKeptOnce()
         QCOMPARE(test::readFile(backup), oldBytes); // the second write did not copy again
 }
 
-void ServerCfgWriterTest::failedCopyLeavesTheOldFile()
-{
+void ServerCfgWriterTest::failedCopyLeavesTheOldFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("server.cfg"));
     const QByteArray handWritten("sv_lan 1\r\n");

@@ -3,10 +3,14 @@
 // shown tray icon, whether the host has taken it in, and the picture it shows.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -52,6 +56,11 @@ inline QRgb trayIconCentrePixel(const QWidget* iconWindow) {
 inline bool clickTrayIcon(const QWidget* iconWindow, int button, int clicks = 1) {
     if (!iconWindow)
         return false;
+    // a click soon after the last one at the same spot would be taken as its second half
+    static QElapsedTimer sinceLastClick;
+    if (sinceLastClick.isValid())
+        QTest::qWait(std::max<qint64>(0, QApplication::doubleClickInterval() - sinceLastClick.elapsed()));
+    const auto restart = qScopeGuard([] { sinceLastClick.start(); });
     const QRect inside = iconWindow->rect().adjusted(0, 0, -1, -1);
     return QProcess::execute(QStringLiteral("xdotool"),
                              {QStringLiteral("mousemove"), QStringLiteral("--window"),

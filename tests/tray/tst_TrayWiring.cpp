@@ -20,6 +20,7 @@ private slots:
     void startUpCreatesIconObjectOutsideTheTray();
     void minimisedWindowGoesIntoTrayAndComesBack_data();
     void minimisedWindowGoesIntoTrayAndComesBack();
+    void minimisingAgainWhileInTrayChangesNothing();
     void rightClickOpensTrayMenuAtPointer();
     void trayMenuRunsServerCommands_data();
     void trayMenuRunsServerCommands();
@@ -41,7 +42,8 @@ void tst_TrayWiring::init() {
     m_form = makeForm(m_demo->root(), m_prompts);
     m_form->Form_Load();
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    // the window manager has taken the window in, so it answers a minimise request
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
 void tst_TrayWiring::cleanup() {
@@ -99,6 +101,17 @@ void tst_TrayWiring::minimisedWindowGoesIntoTrayAndComesBack() {
     // minimised again, the icon returns with the last tip
     minimise(byWindowManager);
     QCOMPARE(sysTray().trayIcon().toolTip(), tip);
+}
+
+void tst_TrayWiring::minimisingAgainWhileInTrayChangesNothing() {
+    m_form->tray().ChangeToolTip(QStringLiteral("Tarnwick: Running"));
+    minimise(false);
+    // what a successful start does to the window, here while it is in the tray
+    m_form->showMinimized();
+    QTRY_VERIFY(!m_form->isVisible());
+    QVERIFY(sysTray().isInSysTray());
+    QTRY_VERIFY(embeddedInTrayHost(trayIconWindow()));
+    QCOMPARE(sysTray().trayIcon().toolTip(), QStringLiteral("Tarnwick: Running"));
 }
 
 void tst_TrayWiring::rightClickOpensTrayMenuAtPointer() {

@@ -1,4 +1,5 @@
 #include "TrayHost.h"
+#include "tray/TrayTip.h"
 #include "tray/clsSysTray.h"
 
 #include <QSignalSpy>
@@ -60,6 +61,7 @@ private slots:
     void iconChangedBeforeShowingIsThePictureShown();
     void doubleClickRestoresOnlyByDefault_data();
     void doubleClickRestoresOnlyByDefault();
+    void withoutNotificationAreaMinimiseIsOrdinary_data();
     void withoutNotificationAreaMinimiseIsOrdinary();
 
 private:
@@ -69,6 +71,8 @@ private:
 
 void tst_clsSysTray::minimiseIntoTray(clsSysTray& tray, QWidget& window) {
     tray.setSourceWindow(&window);
+    if (tray.Icon().isNull())
+        tray.ChangeIcon(filledIcon(Qt::darkGreen));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.setWindowState(Qt::WindowMinimized);
@@ -210,15 +214,27 @@ void tst_clsSysTray::doubleClickRestoresOnlyByDefault() {
     QCOMPARE(visibleAtEvent, restores);
     QCOMPARE(iconAtEvent, !restores);
     QCOMPARE(window.isVisible(), restores);
-    QCOMPARE(window.isMinimized(), !restores);
+    if (restores)
+        QCOMPARE(window.windowState(), Qt::WindowNoState);
     QCOMPARE(tray.isInSysTray(), !restores);
     tray.RemoveFromSysTray();
 }
 
+void tst_clsSysTray::withoutNotificationAreaMinimiseIsOrdinary_data() {
+    QTest::addColumn<bool>("trayAvailable");
+    QTest::addColumn<bool>("havePicture");
+    QTest::newRow("no notification area") << false << true;
+    QTest::newRow("no picture to show") << true << false;
+}
+
 void tst_clsSysTray::withoutNotificationAreaMinimiseIsOrdinary() {
+    QFETCH(bool, trayAvailable);
+    QFETCH(bool, havePicture);
     QWidget window;
     clsSysTray tray;
-    tray.setTrayAvailability([] { return false; });
+    tray.setTrayAvailability([trayAvailable] { return trayAvailable; });
+    if (havePicture)
+        tray.ChangeIcon(filledIcon(Qt::darkGreen));
     tray.setSourceWindow(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -35,10 +35,11 @@ private:
     void readRequest(QTcpSocket* socket);
     void respond(QTcpSocket* socket, const Answer& answer);
 
-    QTcpServer m_server;
     QHash<QString, Answer> m_answers;
     QHash<QTcpSocket*, QByteArray> m_pending;
     QStringList m_requests;
+    // last, so it goes first: its sockets still find m_pending while they are destroyed
+    QTcpServer m_server;
 };
 
 } // namespace tw::test

@@ -3,6 +3,7 @@
 #include "BrowsersOnPath.h"
 #include "TestSupport.h"
 #include "update/BrowserChoice.h"
+#include "app/TextFile.h"
 #include "update/DownloadedCopy.h"
 #include "update/FetchPolicy.h"
 #include "update/VersionNumber.h"
@@ -33,9 +34,9 @@ private slots:
     void exceedsBodyLimit();
     void findBrowser_data();
     void findBrowser();
-    void writeBytesFileReplacesTheWholeFile();
-    void writeBytesFileKeepsTheOldFileWhenRefused_data();
-    void writeBytesFileKeepsTheOldFileWhenRefused();
+    void writeFileBytesReplacesTheWholeFile();
+    void writeFileBytesKeepsTheOldFileWhenRefused_data();
+    void writeFileBytesKeepsTheOldFileWhenRefused();
 };
 
 void tst_VersionRules::versionNumber_data() {
@@ -179,20 +180,20 @@ void tst_VersionRules::findBrowser() {
     QCOMPARE(tw::findBrowser(), chosen.isEmpty() ? QString() : browsers.path(chosen));
 }
 
-void tst_VersionRules::writeBytesFileReplacesTheWholeFile() {
+void tst_VersionRules::writeFileBytesReplacesTheWholeFile() {
     QTemporaryDir dir;
     const QString path = downloadedCopyPath(dir.path());
     test::writeFile(path, QByteArray(4096, 'x'));
     // bytes go out unchanged: no line-end translation, no code-page conversion, NUL kept
     const QByteArray bytes("4.0\nbeta\r\n\0\xe9", 12);
 
-    const Outcome outcome = writeBytesFile(path, bytes);
+    const Outcome outcome = writeFileBytes(path, bytes);
     QVERIFY2(!outcome, outcome ? qPrintable(outcome->description()) : "");
     QCOMPARE(test::readFile(path), bytes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
 }
 
-void tst_VersionRules::writeBytesFileKeepsTheOldFileWhenRefused_data() {
+void tst_VersionRules::writeFileBytesKeepsTheOldFileWhenRefused_data() {
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<bool>("folderMissing");
     QTest::addColumn<int>("failure");
@@ -200,7 +201,7 @@ void tst_VersionRules::writeBytesFileKeepsTheOldFileWhenRefused_data() {
     QTest::newRow("no such folder") << false << true << int(FailureKind::FolderNotFound);
 }
 
-void tst_VersionRules::writeBytesFileKeepsTheOldFileWhenRefused() {
+void tst_VersionRules::writeFileBytesKeepsTheOldFileWhenRefused() {
     QFETCH(bool, readOnly);
     QFETCH(bool, folderMissing);
     QFETCH(int, failure);
@@ -213,7 +214,7 @@ void tst_VersionRules::writeBytesFileKeepsTheOldFileWhenRefused() {
     if (readOnly)
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
 
-    const Outcome outcome = writeBytesFile(path, "4.0\r\n");
+    const Outcome outcome = writeFileBytes(path, "4.0\r\n");
     QVERIFY(outcome.has_value());
     QCOMPARE(outcome->number(), failure);
     QCOMPARE(test::readFile(path), folderMissing ? QByteArray() : earlier);

@@ -21,18 +21,14 @@ namespace detail {
 class Reader {
 public:
     explicit Reader(std::string text)
-        : m_text(std::move(text))
-    {
-    }
+        : m_text(std::move(text)) {}
     bool atEnd() const { return m_pos >= m_text.size(); }
-    void expect(const std::string& word)
-    {
+    void expect(const std::string& word) {
         if (m_text.compare(m_pos, word.size(), word) != 0)
             fail("expected \"" + word + "\"");
         m_pos += word.size();
     }
-    std::int64_t number(char terminator)
-    {
+    std::int64_t number(char terminator) {
         std::int64_t value = 0;
         const std::size_t start = m_pos;
         while (m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9')
@@ -42,8 +38,7 @@ public:
         ++m_pos;
         return value;
     }
-    std::string counted()
-    {
+    std::string counted() {
         const auto length = static_cast<std::size_t>(number(':'));
         if (m_text.size() - m_pos < length + 1 || m_text[m_pos + length] != '\n')
             fail("text shorter than its count");
@@ -53,8 +48,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const std::string& what) const
-    {
+    [[noreturn]] void fail(const std::string& what) const {
         throw std::runtime_error("stand-in log, byte " + std::to_string(m_pos) + ": " + what);
     }
     std::string m_text;
@@ -64,8 +58,7 @@ private:
 
 // Every complete record of the file in the order written; none when the file does not exist.
 // Throws std::runtime_error on a damaged file.
-inline std::vector<StartRecord> readStartRecords(const std::string& path)
-{
+inline std::vector<StartRecord> readStartRecords(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     detail::Reader reader(std::string(std::istreambuf_iterator<char>(in), {}));
     std::vector<StartRecord> records;

@@ -25,16 +25,14 @@
 
 static const char title[] = "HLDS stand-in";
 
-static long long now_ms(void)
-{
+static long long now_ms(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
 /* The deadline for an option given in milliseconds, or -1 when the option is not set. */
-static long long deadline_from(const char* name, long long start)
-{
+static long long deadline_from(const char* name, long long start) {
     const char* text = getenv(name);
     if (!text || !*text)
         return -1;
@@ -48,16 +46,14 @@ static long long deadline_from(const char* name, long long start)
     return start + ms;
 }
 
-static void crash(void)
-{
+static void crash(void) {
     /* A crash, but no core file left in the server's folder. */
     struct rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
     abort();
 }
 
-static Window create_window(Display* dpy)
-{
+static Window create_window(Display* dpy) {
     int screen = DefaultScreen(dpy);
     Window w = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 0, 0, 480, 160, 0, BlackPixel(dpy, screen),
                                    WhitePixel(dpy, screen));
@@ -79,8 +75,7 @@ static Window create_window(Display* dpy)
     return w;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     long long start = now_ms();
     if (standin_log_start(argc, argv) != 0)
         return 1;

@@ -14,8 +14,7 @@ struct buffer {
     size_t capacity;
 };
 
-static int append(struct buffer* b, const char* bytes, size_t n)
-{
+static int append(struct buffer* b, const char* bytes, size_t n) {
     if (b->size + n > b->capacity) {
         size_t capacity = b->capacity ? b->capacity : 256;
         while (capacity < b->size + n)
@@ -31,16 +30,14 @@ static int append(struct buffer* b, const char* bytes, size_t n)
     return 0;
 }
 
-static int append_text(struct buffer* b, const char* key, const char* text)
-{
+static int append_text(struct buffer* b, const char* key, const char* text) {
     char head[64];
     size_t length = strlen(text);
     int n = snprintf(head, sizeof head, "%s %zu:", key, length);
     return append(b, head, (size_t)n) || append(b, text, length) || append(b, "\n", 1) ? -1 : 0;
 }
 
-int standin_log_start(int argc, char** argv)
-{
+int standin_log_start(int argc, char** argv) {
     const char* path = getenv("TARNWICK_STANDIN_LOG");
     if (!path || !*path)
         return 0;

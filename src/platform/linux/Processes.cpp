@@ -19,11 +19,8 @@ namespace {
 class Fd {
 public:
     explicit Fd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
+        : m_fd(fd) {}
+    ~Fd() {
         if (m_fd >= 0)
             close(m_fd);
     }
@@ -36,8 +33,7 @@ private:
 };
 
 // Reads `name` of one process until the first NUL (or the end). False when it cannot be read.
-bool readFirstField(int procDir, const std::string& name, std::string& out)
-{
+bool readFirstField(int procDir, const std::string& name, std::string& out) {
     const Fd fd(openat(procDir, name.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return false;
@@ -61,14 +57,12 @@ bool readFirstField(int procDir, const std::string& name, std::string& out)
     }
 }
 
-std::string lastPathPiece(const std::string& path)
-{
+std::string lastPathPiece(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool parsePid(const char* name, std::int64_t& pid)
-{
+bool parsePid(const char* name, std::int64_t& pid) {
     if (*name == '\0')
         return false;
     std::int64_t value = 0;
@@ -83,8 +77,7 @@ bool parsePid(const char* name, std::int64_t& pid)
 
 } // namespace
 
-std::vector<ProcessEntry> runningProcesses()
-{
+std::vector<ProcessEntry> runningProcesses() {
     linux_backend::reapChildren();
     std::vector<ProcessEntry> result;
     DIR* proc = opendir("/proc");

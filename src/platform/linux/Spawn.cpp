@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <csignal>
 #include <mutex>
 #include <spawn.h>
@@ -24,36 +25,31 @@ namespace linux_backend {
 
 namespace {
 std::mutex childrenMutex;
-std::vector<pid_t>& children()
-{
+std::vector<pid_t>& children() {
     static std::vector<pid_t> list;
     return list;
 }
 
 // True when the child is gone (collected now, or not ours to collect any more).
-bool collect(pid_t pid)
-{
+bool collect(pid_t pid) {
     int status = 0;
     const pid_t r = waitpid(pid, &status, WNOHANG);
     return r == pid || (r < 0 && errno == ECHILD);
 }
 } // namespace
 
-void rememberChild(pid_t pid)
-{
+void rememberChild(pid_t pid) {
     const std::lock_guard lock(childrenMutex);
     children().push_back(pid);
 }
 
-void reapChildren()
-{
+void reapChildren() {
     const std::lock_guard lock(childrenMutex);
     auto& list = children();
     list.erase(std::remove_if(list.begin(), list.end(), collect), list.end());
 }
 
-void reapKilledChild(pid_t pid)
-{
+void reapKilledChild(pid_t pid) {
     const std::lock_guard lock(childrenMutex);
     auto& list = children();
     const auto it = std::find(list.begin(), list.end(), pid);
@@ -74,8 +70,7 @@ void reapKilledChild(pid_t pid)
 
 namespace {
 
-std::string currentDirectory()
-{
+std::string currentDirectory() {
     std::string dir(PATH_MAX, '\0');
     while (getcwd(dir.data(), dir.size()) == nullptr) {
         if (errno != ERANGE)
@@ -86,16 +81,14 @@ std::string currentDirectory()
     return dir;
 }
 
-bool isExecutableFile(const std::string& path)
-{
+bool isExecutableFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // The program as an absolute path, judged from the launcher's own working directory (the child
 // changes its directory before the program is loaded). A bare name is looked up in PATH.
-std::optional<std::string> resolveProgram(const std::string& program)
-{
+std::optional<std::string> resolveProgram(const std::string& program) {
     if (program.empty())
         return std::nullopt;
     const std::string cwd = currentDirectory();
@@ -124,8 +117,7 @@ struct SpawnSetup {
     posix_spawnattr_t attr{};
     bool ok = false;
 
-    explicit SpawnSetup(const std::string& workingDir)
-    {
+    explicit SpawnSetup(const std::string& workingDir) {
         if (posix_spawn_file_actions_init(&actions) != 0)
             return;
         if (posix_spawnattr_init(&attr) != 0) {
@@ -140,12 +132,12 @@ struct SpawnSetup {
         // signal mask or ignored signal over from it.
         ok = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
                                                  POSIX_SPAWN_SETSIGDEF) == 0 &&
-             posix_spawnattr_setsigmask(&attr, &none) == 0 && posix_spawnattr_setsigdefault(&attr, &all) == 0 &&
+             posix_spawnattr_setsigmask(&attr, &none) == 0 &&
+             posix_spawnattr_setsigdefault(&attr, &all) == 0 &&
              posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
              (workingDir.empty() || posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str()) == 0);
     }
-    ~SpawnSetup()
-    {
+    ~SpawnSetup() {
         posix_spawnattr_destroy(&attr);
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -153,8 +145,7 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-bool hasNul(const std::string& s)
-{
+bool hasNul(const std::string& s) {
     return s.find('\0') != std::string::npos;
 }
 
@@ -162,8 +153,7 @@ bool hasNul(const std::string& s)
 
 // How the first window is shown is the window manager's decision on X11, so `show` is not used.
 std::optional<std::int64_t> startProgram(const std::string& program, const std::vector<std::string>& args,
-                                         const std::string& workingDir, WindowShow /*show*/)
-{
+                                         const std::string& workingDir, WindowShow /*show*/) {
     linux_backend::reapChildren();
     if (hasNul(program) || hasNul(workingDir) || std::any_of(args.begin(), args.end(), hasNul))
         return std::nullopt;
@@ -189,8 +179,7 @@ std::optional<std::int64_t> startProgram(const std::string& program, const std::
     return pid;
 }
 
-bool terminateProcess(std::int64_t pid)
-{
+bool terminateProcess(std::int64_t pid) {
     // 0 and negative values address process groups (or every process); never pass them on.
     if (pid <= 0 || pid > INT_MAX)
         return false;

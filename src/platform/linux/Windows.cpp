@@ -2,12 +2,14 @@
 // reply is awaited, so a scan costs two or three round trips to the X server however many windows
 // there are.
 //
-// Z order: a window manager that publishes _NET_CLIENT_LIST_STACKING (and proves it is alive
-// through _NET_SUPPORTING_WM_CHECK) knows the stacking of its clients; without one, the children
-// of the root window are the top-level windows. Both lists run bottom-to-top and are reversed.
+// Z order: a window manager that publishes _NET_CLIENT_LIST_STACKING (named in _NET_SUPPORTED,
+// and alive by _NET_SUPPORTING_WM_CHECK) knows the stacking of its clients, mapped or minimised;
+// without one, every child of the root window, mapped or not, is a top-level window. Both lists
+// run bottom-to-top and are reversed.
 
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +26,21 @@ struct FreeDeleter {
 };
 template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
-enum AtomIndex { NetClientListStacking, NetSupportingWmCheck, NetWmName, NetWmPid, Utf8String, AtomCount };
-constexpr std::array<const char*, AtomCount> atomNames = {"_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK",
-                                                          "_NET_WM_NAME", "_NET_WM_PID", "UTF8_STRING"};
+enum AtomIndex {
+    NetClientListStacking,
+    NetSupportingWmCheck,
+    NetSupported,
+    NetWmName,
+    NetWmPid,
+    Utf8String,
+    AtomCount
+};
+constexpr std::array<const char*, AtomCount> atomNames = {"_NET_CLIENT_LIST_STACKING",
+                                                          "_NET_SUPPORTING_WM_CHECK",
+                                                          "_NET_SUPPORTED",
+                                                          "_NET_WM_NAME",
+                                                          "_NET_WM_PID",
+                                                          "UTF8_STRING"};
 
 // Titles longer than this are cut (at a character boundary); the launcher looks at far fewer.
 constexpr std::uint32_t titleWords = 1024;
@@ -37,8 +51,7 @@ class Display {
 public:
     ~Display() { disconnect(); }
 
-    bool ensure()
-    {
+    bool ensure() {
         const char* env = std::getenv("DISPLAY");
         if (env == nullptr || *env == '\0') {
             disconnect();
@@ -83,8 +96,7 @@ public:
     xcb_atom_t atom(AtomIndex i) const { return m_atoms[i]; }
 
 private:
-    void disconnect()
-    {
+    void disconnect() {
         if (m_conn != nullptr)
             xcb_disconnect(m_conn);
         m_conn = nullptr;
@@ -98,30 +110,31 @@ private:
 };
 
 std::mutex displayMutex;
-Display& display()
-{
+Display& display() {
     static Display d;
     return d;
 }
 
-XcbReply<xcb_get_property_reply_t> takeProperty(xcb_connection_t* c, xcb_get_property_cookie_t cookie)
-{
+XcbReply<xcb_get_property_reply_t> takeProperty(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
     xcb_generic_error_t* error = nullptr;
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, &error));
     std::free(error); // BadWindow: the window has gone since it was listed
     return reply;
 }
 
-std::vector<xcb_window_t> windowList(const xcb_get_property_reply_t* reply)
-{
-    if (reply == nullptr || reply->type != XCB_ATOM_WINDOW || reply->format != 32)
+// The 32-bit items of a WINDOW or ATOM list property.
+std::vector<std::uint32_t> itemList(const xcb_get_property_reply_t* reply, xcb_atom_t type) {
+    if (reply == nullptr || reply->type != type || reply->format != 32)
         return {};
-    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-    return {ids, ids + xcb_get_property_value_length(reply) / 4};
+    const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    return {items, items + xcb_get_property_value_length(reply) / 4};
 }
 
-std::string latin1ToUtf8(const char* text, std::size_t length)
-{
+std::vector<xcb_window_t> windowList(const xcb_get_property_reply_t* reply) {
+    return itemList(reply, XCB_ATOM_WINDOW);
+}
+
+std::string latin1ToUtf8(const char* text, std::size_t length) {
     std::string out;
     out.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
@@ -137,8 +150,7 @@ std::string latin1ToUtf8(const char* text, std::size_t length)
 }
 
 // Drops a character cut in half where a long title was truncated.
-void trimPartialUtf8(std::string& s)
-{
+void trimPartialUtf8(std::string& s) {
     std::size_t i = s.size();
     std::size_t continuation = 0;
     while (i > 0 && (static_cast<unsigned char>(s[i - 1]) & 0xC0) == 0x80 && continuation < 3) {
@@ -153,14 +165,12 @@ void trimPartialUtf8(std::string& s)
         s.resize(i - 1);
 }
 
-bool textProperty(const xcb_get_property_reply_t* reply)
-{
+bool textProperty(const xcb_get_property_reply_t* reply) {
     return reply != nullptr && reply->type != XCB_ATOM_NONE && reply->format == 8;
 }
 
 std::string titleFrom(const Display& d, const xcb_get_property_reply_t* netName,
-                      const xcb_get_property_reply_t* wmName)
-{
+                      const xcb_get_property_reply_t* wmName) {
     const xcb_get_property_reply_t* reply = nullptr;
     if (textProperty(netName) && netName->type == d.atom(Utf8String))
         reply = netName;
@@ -173,7 +183,8 @@ std::string titleFrom(const Display& d, const xcb_get_property_reply_t* netName,
     while (length > 0 && text[length - 1] == '\0')
         --length;
     // WM_NAME of type STRING is Latin-1; UTF8_STRING (and the ASCII part of COMPOUND_TEXT) pass as is.
-    std::string title = reply->type == XCB_ATOM_STRING ? latin1ToUtf8(text, length) : std::string(text, length);
+    std::string title =
+        reply->type == XCB_ATOM_STRING ? latin1ToUtf8(text, length) : std::string(text, length);
     if (reply->bytes_after > 0)
         trimPartialUtf8(title);
     return title;
@@ -185,8 +196,7 @@ struct WindowRequests {
     xcb_get_property_cookie_t pid;
 };
 
-WindowRequests requestWindow(const Display& d, xcb_window_t w)
-{
+WindowRequests requestWindow(const Display& d, xcb_window_t w) {
     xcb_connection_t* c = d.conn();
     return {xcb_get_property(c, 0, w, d.atom(NetWmName), XCB_GET_PROPERTY_TYPE_ANY, 0, titleWords),
             xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, titleWords),
@@ -194,8 +204,7 @@ WindowRequests requestWindow(const Display& d, xcb_window_t w)
 }
 
 // Collects the replies of requestWindow(); nothing when the window has gone in the meantime.
-std::optional<TopWindow> takeWindow(const Display& d, xcb_window_t w, const WindowRequests& req)
-{
+std::optional<TopWindow> takeWindow(const Display& d, xcb_window_t w, const WindowRequests& req) {
     xcb_connection_t* c = d.conn();
     const auto netName = takeProperty(c, req.netName);
     const auto wmName = takeProperty(c, req.wmName);
@@ -212,19 +221,20 @@ std::optional<TopWindow> takeWindow(const Display& d, xcb_window_t w, const Wind
 }
 
 std::vector<TopWindow> takeWindows(const Display& d, const std::vector<xcb_window_t>& bottomToTop,
-                                   const std::vector<WindowRequests>& requests)
-{
+                                   const std::vector<WindowRequests>& requests) {
+    // Replies are taken in the order they were asked for: xcb keeps those read ahead in a queue
+    // that is cheap to take from the front only.
     std::vector<TopWindow> result;
     result.reserve(bottomToTop.size());
-    for (std::size_t i = bottomToTop.size(); i-- > 0;) {
+    for (std::size_t i = 0; i < bottomToTop.size(); ++i) {
         if (auto window = takeWindow(d, bottomToTop[i], requests[i]))
             result.push_back(std::move(*window));
     }
+    std::reverse(result.begin(), result.end());
     return result;
 }
 
-void discardWindows(const Display& d, const std::vector<WindowRequests>& requests)
-{
+void discardWindows(const Display& d, const std::vector<WindowRequests>& requests) {
     for (const auto& req : requests) {
         xcb_discard_reply(d.conn(), req.netName.sequence);
         xcb_discard_reply(d.conn(), req.wmName.sequence);
@@ -232,8 +242,7 @@ void discardWindows(const Display& d, const std::vector<WindowRequests>& request
     }
 }
 
-std::vector<WindowRequests> requestWindows(const Display& d, const std::vector<xcb_window_t>& windows)
-{
+std::vector<WindowRequests> requestWindows(const Display& d, const std::vector<xcb_window_t>& windows) {
     std::vector<WindowRequests> requests;
     requests.reserve(windows.size());
     for (const auto w : windows)
@@ -241,23 +250,30 @@ std::vector<WindowRequests> requestWindows(const Display& d, const std::vector<x
     return requests;
 }
 
-std::vector<TopWindow> scan(const Display& d)
-{
+std::vector<TopWindow> scan(const Display& d) {
     xcb_connection_t* c = d.conn();
     const xcb_window_t root = d.root();
 
     // Round trip 1: what the window manager publishes on the root window.
-    const auto stackingCookie = xcb_get_property(c, 0, root, d.atom(NetClientListStacking), XCB_ATOM_WINDOW, 0,
-                                                 UINT32_MAX / 4);
-    const auto checkCookie = xcb_get_property(c, 0, root, d.atom(NetSupportingWmCheck), XCB_ATOM_WINDOW, 0, 1);
+    const auto stackingCookie =
+        xcb_get_property(c, 0, root, d.atom(NetClientListStacking), XCB_ATOM_WINDOW, 0, UINT32_MAX / 4);
+    const auto checkCookie =
+        xcb_get_property(c, 0, root, d.atom(NetSupportingWmCheck), XCB_ATOM_WINDOW, 0, 1);
+    const auto supportedCookie =
+        xcb_get_property(c, 0, root, d.atom(NetSupported), XCB_ATOM_ATOM, 0, UINT32_MAX / 4);
     const auto stacking = windowList(takeProperty(c, stackingCookie).get());
     const auto check = windowList(takeProperty(c, checkCookie).get());
+    const auto supported = itemList(takeProperty(c, supportedCookie).get(), XCB_ATOM_ATOM);
+    const bool publishesStacking =
+        std::find(supported.begin(), supported.end(), d.atom(NetClientListStacking)) != supported.end();
 
-    if (!stacking.empty() && !check.empty()) {
+    // A manager that keeps the list is trusted even while the list is empty: the root's children
+    // are then its own frames and helper windows, not the applications' windows.
+    if (publishesStacking && !check.empty()) {
         // Round trip 2: the manager's check window (a stale list from a manager that has exited
         // does not name itself there) together with the properties of every listed client.
-        const auto selfCookie = xcb_get_property(c, 0, check.front(), d.atom(NetSupportingWmCheck),
-                                                 XCB_ATOM_WINDOW, 0, 1);
+        const auto selfCookie =
+            xcb_get_property(c, 0, check.front(), d.atom(NetSupportingWmCheck), XCB_ATOM_WINDOW, 0, 1);
         const auto requests = requestWindows(d, stacking);
         const auto self = windowList(takeProperty(c, selfCookie).get());
         if (!self.empty() && self.front() == check.front())
@@ -272,14 +288,14 @@ std::vector<TopWindow> scan(const Display& d)
     if (!tree)
         return {};
     const auto* children = xcb_query_tree_children(tree.get());
-    const std::vector<xcb_window_t> bottomToTop(children, children + xcb_query_tree_children_length(tree.get()));
+    const std::vector<xcb_window_t> bottomToTop(children,
+                                                children + xcb_query_tree_children_length(tree.get()));
     return takeWindows(d, bottomToTop, requestWindows(d, bottomToTop));
 }
 
 } // namespace
 
-std::vector<TopWindow> topLevelWindows()
-{
+std::vector<TopWindow> topLevelWindows() {
     const std::lock_guard lock(displayMutex);
     Display& d = display();
     if (!d.ensure())

@@ -1,0 +1,10 @@
+#include "app/LauncherCheckBox.h"
+
+namespace tw {
+
+void LauncherCheckBox::nextCheckState()
+{
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+} // namespace tw
