@@ -11,12 +11,9 @@ namespace {
 class LabelledComboBox final : public QAccessibleWidget {
 public:
     explicit LabelledComboBox(QComboBox* combo)
-        : QAccessibleWidget(combo, QAccessible::ComboBox)
-    {
-    }
+        : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
-    QString text(QAccessible::Text kind) const override
-    {
+    QString text(QAccessible::Text kind) const override {
         const auto* combo = static_cast<QComboBox*>(widget());
         switch (kind) {
         case QAccessible::Name:
@@ -29,8 +26,7 @@ public:
     }
 };
 
-QAccessibleInterface* labelledComboFactory(const QString& className, QObject* object)
-{
+QAccessibleInterface* labelledComboFactory(const QString& className, QObject* object) {
     auto* combo = qobject_cast<QComboBox*>(object);
     if (!combo || className != QLatin1String("QComboBox") || combo->accessibleName().isEmpty())
         return nullptr;
@@ -39,8 +35,7 @@ QAccessibleInterface* labelledComboFactory(const QString& className, QObject* ob
 
 } // namespace
 
-void installAccessibleNames()
-{
+void installAccessibleNames() {
     static const bool installed = [] {
         QAccessible::installFactory(labelledComboFactory);
         return true;

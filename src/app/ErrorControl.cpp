@@ -4,8 +4,7 @@
 
 namespace tw {
 
-QString Failure::description() const
-{
+QString Failure::description() const {
     QString text;
     switch (kind) {
     case FailureKind::FileNotFound:
@@ -36,30 +35,25 @@ QString Failure::description() const
 namespace ErrorControl {
 
 namespace {
-QString& contextLine()
-{
+QString& contextLine() {
     static QString line;
     return line;
 }
 } // namespace
 
-void setErrorContext(const QString& context)
-{
+void setErrorContext(const QString& context) {
     contextLine() = context;
 }
 
-const QString& ErrorContext()
-{
+const QString& ErrorContext() {
     return contextLine();
 }
 
-QString openingContext(const QString& path)
-{
+QString openingContext(const QString& path) {
     return QStringLiteral("Opening ") + QDir::toNativeSeparators(path);
 }
 
-QString reportText(const Failure& failure)
-{
+QString reportText(const Failure& failure) {
     return QString::number(failure.number()) + QLatin1Char('\n') + failure.description() + QLatin1Char('\n') +
            ErrorContext();
 }

@@ -4,14 +4,12 @@ namespace tw {
 
 namespace {
 
-bool isLineBreak(QChar c)
-{
+bool isLineBreak(QChar c) {
     return c == u'\r' || c == u'\n';
 }
 
 // Moves past one line break (CR LF counts as one) at `pos`.
-qsizetype skipLineBreak(const QString& text, qsizetype pos)
-{
+qsizetype skipLineBreak(const QString& text, qsizetype pos) {
     if (text[pos] == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n')
         return pos + 2;
     return pos + 1;
@@ -19,8 +17,7 @@ qsizetype skipLineBreak(const QString& text, qsizetype pos)
 
 } // namespace
 
-QStringList readFields(const QString& text)
-{
+QStringList readFields(const QString& text) {
     QStringList fields;
     const qsizetype end = text.size();
     qsizetype pos = 0;

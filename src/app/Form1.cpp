@@ -25,8 +25,7 @@ namespace tw {
 Form1::Form1(Environment environment, QWidget* parent)
     : QMainWindow(parent)
     , m_env(std::move(environment))
-    , m_ui(std::make_unique<Ui::Form1>())
-{
+    , m_ui(std::make_unique<Ui::Form1>()) {
     if (m_env.launcherFolder.isEmpty())
         m_env.launcherFolder = QDir::currentPath();
     if (m_env.prompts) {
@@ -39,8 +38,8 @@ Form1::Form1(Environment environment, QWidget* parent)
     installAccessibleNames();
     m_ui->setupUi(this);
     // a fixed single border without a maximise box
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/icons/tarnwick.png")));
     m_ui->Text1->setText(QString::fromUtf8(build::serverDocUrl));
     setUpStatusBar();
@@ -53,27 +52,33 @@ Form1::Form1(Environment environment, QWidget* parent)
     m_tray = new TrayWiring(*this);
     m_versionCheck = new VersionCheck(*this);
     connectShellControls();
-
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-Form1::~Form1()
+void Form1::showEvent(QShowEvent* event)
 {
+    QMainWindow::showEvent(event);
+    if (m_placed)
+        return;
+    // a fixed size that fits every tab, centred on the screen the first time the window appears
+    m_placed = true;
+    setFixedSize(sizeHint());
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+Form1::~Form1() {
     delete m_about;
 }
 
-QDateTime Form1::now() const
-{
+QDateTime Form1::now() const {
     return m_env.now ? m_env.now() : QDateTime::currentDateTime();
 }
 
-QString Form1::launcherFile(const QString& name) const
-{
+QString Form1::launcherFile(const QString& name) const {
     return QDir(m_env.launcherFolder).absoluteFilePath(name);
 }
 
-void Form1::setUpStatusBar()
-{
+void Form1::setUpStatusBar() {
     const QString panels[] = {QStringLiteral("BETA 3.2"), QStringLiteral("By the Tarnwick developers"),
                               QString::fromUtf8(build::webSite)};
     for (const QString& text : panels) {
@@ -85,8 +90,7 @@ void Form1::setUpStatusBar()
     m_ui->StatusBar1->setSizeGripEnabled(false);
 }
 
-void Form1::connectShellControls()
-{
+void Form1::connectShellControls() {
     connect(m_ui->cmdFindHL, &QPushButton::clicked, this, &Form1::cmdFindHL_Click);
     connect(m_ui->cmdFindSD, &QPushButton::clicked, this, &Form1::cmdFindSD_Click);
     // every change of the text, typed or set by the launcher itself
@@ -99,43 +103,37 @@ void Form1::connectShellControls()
     connect(m_ui->mnuQuit, &QAction::triggered, this, &Form1::endLauncher);
 }
 
-void Form1::ReportError(const Failure& failure)
-{
-    m_prompts->message(this, QStringLiteral("Tarnwick"), ErrorControl::reportText(failure), QMessageBox::NoIcon);
+void Form1::ReportError(const Failure& failure) {
+    m_prompts->message(this, QStringLiteral("Tarnwick"), ErrorControl::reportText(failure),
+                       QMessageBox::NoIcon);
 }
 
-void Form1::showMessage(const QString& text, QMessageBox::Icon icon, const QString& title)
-{
+void Form1::showMessage(const QString& text, QMessageBox::Icon icon, const QString& title) {
     m_prompts->message(this, title, text, icon);
 }
 
-QString Form1::BrowseForFolder(const QString& prompt)
-{
+QString Form1::BrowseForFolder(const QString& prompt) {
     return m_prompts->chooseFolder(this, prompt);
 }
 
-void Form1::closeEvent(QCloseEvent* event)
-{
+void Form1::closeEvent(QCloseEvent* event) {
     // Form_QueryUnload: the close is never refused; a running server keeps running
     m_tray->RemoveFromSysTray();
     event->accept();
 }
 
-void Form1::changeEvent(QEvent* event)
-{
+void Form1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         m_tray->Form_Resize();
 }
 
-void Form1::endLauncher()
-{
+void Form1::endLauncher() {
     m_tray->RemoveFromSysTray();
     QCoreApplication::exit(0);
 }
 
-void Form1::mnuAbout_Click()
-{
+void Form1::mnuAbout_Click() {
     if (!m_about)
         m_about = new frmAbout();
     m_about->show();
@@ -143,8 +141,7 @@ void Form1::mnuAbout_Click()
     m_about->activateWindow();
 }
 
-void Form1::cmdAbout_Click()
-{
+void Form1::cmdAbout_Click() {
     showMessage(QStringLiteral("ServerDoc is a great tool that will automatically restart crashed servers. "
                                "I highly recommend downloading the program from: ") +
                     QString::fromUtf8(build::serverDocUrl),

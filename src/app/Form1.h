@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 
@@ -31,15 +30,15 @@ class VersionCheck;
 // What the main window needs from the world around it. main() fills it from the real world;
 // tests replace single pieces (a folder, the dialogs, the clock, a timer interval).
 struct Environment {
-    QString launcherFolder;             // where Mods.txt, hlds.cfg and twversion.txt are found
-    UserPrompts* prompts = nullptr;     // null: the real dialogs
-    std::function<QDateTime()> now;     // null: the local clock
-    int timerIntervalMs = 5000;         // schedule tick and watchdog
-    int launchWaitMs = 3000;            // wait for the server's window after a start
-    QUrl versionUrl;                    // empty: the published version file
+    QString launcherFolder;         // where Mods.txt, hlds.cfg and twversion.txt are found
+    UserPrompts* prompts = nullptr; // null: the real dialogs
+    std::function<QDateTime()> now; // null: the local clock
+    int timerIntervalMs = 5000;     // schedule tick and watchdog
+    int launchWaitMs = 3000;        // wait for the server's window after a start
+    QUrl versionUrl;                // empty: the published version file
     std::function<std::optional<std::int64_t>(const std::string&, const std::vector<std::string>&,
                                               const std::string&, platform::WindowShow)>
-        startProgram;                   // null: platform::startProgram
+        startProgram; // null: platform::startProgram
 };
 
 // The launcher's one main window. Its controls hold every setting (see Form1.ui, where each
@@ -92,6 +91,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void connectShellControls();
@@ -107,6 +107,7 @@ private:
     UserPrompts* m_prompts = nullptr;
     LauncherState m_state;
     frmAbout* m_about = nullptr;
+    bool m_placed = false;
 
     ServerCfgFields* m_serverCfg = nullptr;
     MapCycleEditor* m_mapCycle = nullptr;

@@ -1,6 +1,5 @@
 // Choosing the Half-Life and ServerDoc folders, and following changes of the path and the mod.
 #include "app/Form1.h"
-
 #include "app/LauncherFiles.h"
 #include "app/PathHelpers.h"
 #include "editors/MapCycleEditor.h"
@@ -14,8 +13,7 @@ namespace tw {
 using ErrorControl::openingContext;
 using ErrorControl::setErrorContext;
 
-void Form1::cmdFindHL_Click()
-{
+void Form1::cmdFindHL_Click() {
     const Outcome failed = [this]() -> Outcome {
         m_mapCycle->ClearEditorLists();
         m_state.HalfLifePath = BrowseForFolder();
@@ -34,15 +32,13 @@ void Form1::cmdFindHL_Click()
         ReportError(*failed);
 }
 
-Outcome Form1::saveLauncherSettings(const QString& halfLifePath)
-{
+Outcome Form1::saveLauncherSettings(const QString& halfLifePath) {
     const QString settingsFile = launcherFile(QString::fromLatin1(launcherSettingsFileName));
     setErrorContext(openingContext(settingsFile));
     return writeLauncherSettings(settingsFile, {halfLifePath, m_ui->txtServerDoc->text()});
 }
 
-void Form1::cmdFindSD_Click()
-{
+void Form1::cmdFindSD_Click() {
     m_ui->txtServerDoc->setText(BrowseForFolder());
     if (m_ui->txtServerDoc->text().isEmpty())
         showMessage(QStringLiteral("Couldn't find folder."));
@@ -59,16 +55,14 @@ void Form1::cmdFindSD_Click()
     m_ui->chkServerDoc->setCheckState(Qt::Unchecked);
 }
 
-void Form1::txtPath_Change()
-{
+void Form1::txtPath_Change() {
     const QString mapsFolder = modPath(m_ui->txtPath->text(), m_state.ModFolder, QStringLiteral("maps"));
     setErrorContext(openingContext(mapsFolder));
     if (Outcome failure = m_mapCycle->pointMapsListAt(mapsFolder))
         ReportError(*failure);
 }
 
-void Form1::cmbMod_Change()
-{
+void Form1::cmbMod_Change() {
     m_state.ModFolder = m_ui->cmbMod->currentText();
 }
 

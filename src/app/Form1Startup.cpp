@@ -1,6 +1,5 @@
 // Start-up load of the main window and the launcher settings file.
 #include "app/Form1.h"
-
 #include "app/LauncherFiles.h"
 #include "app/PathHelpers.h"
 #include "editors/MapCycleEditor.h"
@@ -14,8 +13,7 @@ namespace tw {
 using ErrorControl::openingContext;
 using ErrorControl::setErrorContext;
 
-void Form1::Form_Load()
-{
+void Form1::Form_Load() {
     m_tray->createTrayIcon();
     m_state.ModFolder = QStringLiteral("cstrike");
     measureMapCycleRowHeight();
@@ -43,8 +41,7 @@ void Form1::Form_Load()
         ReportError(*failed);
 }
 
-void Form1::measureMapCycleRowHeight()
-{
+void Form1::measureMapCycleRowHeight() {
     // the height of one row, measured on a throw-away row so the list's own rows are untouched
     QListWidget* list = m_ui->lstMapCycle;
     list->insertItem(0, QStringLiteral("X"));
@@ -52,8 +49,7 @@ void Form1::measureMapCycleRowHeight()
     delete list->takeItem(0);
 }
 
-void Form1::fillModList(const QStringList& mods)
-{
+void Form1::fillModList(const QStringList& mods) {
     // adding items to an empty combo box would select the first one; the text stays as it is
     const QSignalBlocker quiet(m_ui->cmbMod);
     const QString text = m_ui->cmbMod->currentText();
@@ -62,8 +58,7 @@ void Form1::fillModList(const QStringList& mods)
     m_ui->cmbMod->setEditText(text);
 }
 
-Outcome Form1::LoadSettings()
-{
+Outcome Form1::LoadSettings() {
     m_mapCycle->ClearEditorLists();
 
     const QString settingsFile = launcherFile(QString::fromLatin1(launcherSettingsFileName));
@@ -80,7 +75,8 @@ Outcome Form1::LoadSettings()
     if (m_state.HalfLifePath.isEmpty())
         return std::nullopt;
 
-    if (Outcome failure = m_mapCycle->pointMapsListAt(modPath(m_state.HalfLifePath, m_state.ModFolder, "maps")))
+    if (Outcome failure =
+            m_mapCycle->pointMapsListAt(modPath(m_state.HalfLifePath, m_state.ModFolder, "maps")))
         return failure;
 
     m_ui->cmbMod->setEditText(m_ui->cmbMod->count() > 0 ? m_ui->cmbMod->itemText(0) : QString());
@@ -92,8 +88,7 @@ Outcome Form1::LoadSettings()
 }
 
 // mapcycle.txt and motd.txt of the Half-Life folder into their editors, each with its context line.
-Outcome Form1::loadEditorFiles()
-{
+Outcome Form1::loadEditorFiles() {
     setErrorContext(openingContext(modPath(m_state.HalfLifePath, m_state.ModFolder, "mapcycle.txt")));
     if (Outcome failure = m_mapCycle->loadMapCycle())
         return failure;

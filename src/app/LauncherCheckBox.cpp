@@ -2,8 +2,7 @@
 
 namespace tw {
 
-void LauncherCheckBox::nextCheckState()
-{
+void LauncherCheckBox::nextCheckState() {
     setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 

@@ -5,16 +5,14 @@
 
 namespace tw {
 
-std::variant<QStringList, Failure> readModsList(const QString& path)
-{
+std::variant<QStringList, Failure> readModsList(const QString& path) {
     auto text = readTextFile(path);
     if (auto* failure = std::get_if<Failure>(&text))
         return *failure;
     return readFields(std::get<QString>(text));
 }
 
-std::variant<LauncherSettings, Failure> readLauncherSettings(const QString& path)
-{
+std::variant<LauncherSettings, Failure> readLauncherSettings(const QString& path) {
     auto text = readTextFile(path);
     if (auto* failure = std::get_if<Failure>(&text))
         return *failure;
@@ -24,10 +22,10 @@ std::variant<LauncherSettings, Failure> readLauncherSettings(const QString& path
     return LauncherSettings{fields[0], fields[1]};
 }
 
-Outcome writeLauncherSettings(const QString& path, const LauncherSettings& settings)
-{
+Outcome writeLauncherSettings(const QString& path, const LauncherSettings& settings) {
     const auto quoted = [](const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
-    return writeTextFile(path, {quoted(settings.halfLifePath) + QLatin1Char(',') + quoted(settings.serverDocPath)});
+    return writeTextFile(path,
+                         {quoted(settings.halfLifePath) + QLatin1Char(',') + quoted(settings.serverDocPath)});
 }
 
 } // namespace tw

@@ -2,21 +2,18 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <filesystem>
 #include <system_error>
 
 namespace tw {
 
-QString AddBackslash(const QString& path)
-{
+QString AddBackslash(const QString& path) {
     if (path.isEmpty() || path.endsWith(QDir::separator()))
         return path;
     return path + QDir::separator();
 }
 
-QString StripNull(const QString& text)
-{
+QString StripNull(const QString& text) {
     const qsizetype nul = text.indexOf(QChar(0));
     return nul < 0 ? text : text.left(nul);
 }
@@ -25,14 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isFile(const fs::path& path)
-{
+bool isFile(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
 }
 
-fs::path findFileBelow(const fs::path& name, const fs::path& folder)
-{
+fs::path findFileBelow(const fs::path& name, const fs::path& folder) {
     if (const fs::path candidate = folder / name; isFile(candidate))
         return candidate;
 
@@ -52,18 +47,15 @@ fs::path findFileBelow(const fs::path& name, const fs::path& folder)
 
 } // namespace
 
-QString FindFile(const QString& fileName, const QString& startFolder)
-{
+QString FindFile(const QString& fileName, const QString& startFolder) {
     if (fileName.isEmpty() || startFolder.isEmpty())
         return {};
-    const fs::path found =
-        findFileBelow(fs::path(QFile::encodeName(fileName).toStdString()),
-                      fs::path(QFile::encodeName(startFolder).toStdString()));
+    const fs::path found = findFileBelow(fs::path(QFile::encodeName(fileName).toStdString()),
+                                         fs::path(QFile::encodeName(startFolder).toStdString()));
     return QFile::decodeName(QByteArray::fromStdString(found.string()));
 }
 
-QString modPath(const QString& halfLifePath, const QString& modFolder, const QString& name)
-{
+QString modPath(const QString& halfLifePath, const QString& modFolder, const QString& name) {
     return halfLifePath + QLatin1Char('/') + modFolder + QLatin1Char('/') + name;
 }
 

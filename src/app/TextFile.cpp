@@ -4,13 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringEncoder>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace tw {
 
-std::variant<QString, Failure> readTextFile(const QString& path)
-{
+std::variant<QString, Failure> readTextFile(const QString& path) {
     QFile file(path);
     if (!QFileInfo(path).isFile())
         return Failure{FailureKind::FileNotFound, {}};
@@ -23,8 +22,7 @@ std::variant<QString, Failure> readTextFile(const QString& path)
     return QString(decode(bytes));
 }
 
-Outcome writeTextFile(const QString& path, const QStringList& lines)
-{
+Outcome writeTextFile(const QString& path, const QStringList& lines) {
     QStringEncoder encode(QStringConverter::System);
     QByteArray bytes;
     for (const QString& line : lines) {
@@ -34,8 +32,7 @@ Outcome writeTextFile(const QString& path, const QStringList& lines)
     return writeFileBytes(path, bytes);
 }
 
-Outcome writeFileBytes(const QString& path, const QByteArray& bytes)
-{
+Outcome writeFileBytes(const QString& path, const QByteArray& bytes) {
     const QFileInfo target(path);
     // a file without any write bit is read-only even for an administrator, who could replace it;
     // the "user" bit is left out: it tells what the current user may do, not the file's own mode

@@ -13,7 +13,8 @@ class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
     // A message box with one OK button.
-    virtual void message(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon) = 0;
+    virtual void message(QWidget* parent, const QString& title, const QString& text,
+                         QMessageBox::Icon icon) = 0;
     // A folder chosen by the operator, or an empty string when cancelled.
     virtual QString chooseFolder(QWidget* parent, const QString& prompt) = 0;
 };

@@ -11,8 +11,7 @@ private slots:
     void fields();
 };
 
-void FieldReaderTest::fields_data()
-{
+void FieldReaderTest::fields_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
 
@@ -34,8 +33,7 @@ void FieldReaderTest::fields_data()
     QTest::newRow("blank line of spaces") << "   \r\nx" << QStringList{"", "x"};
 }
 
-void FieldReaderTest::fields()
-{
+void FieldReaderTest::fields() {
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
     QCOMPARE(readFields(text), expected);

@@ -27,8 +27,7 @@ private:
     std::unique_ptr<Form1> m_form;
 };
 
-void FoldersTest::init()
-{
+void FoldersTest::init() {
     m_demo = std::make_unique<DemoCopy>();
     m_prompts = {};
     m_form = makeForm(m_demo->root(), m_prompts);
@@ -36,14 +35,12 @@ void FoldersTest::init()
     QCOMPARE(m_prompts.texts(), QStringList{});
 }
 
-void FoldersTest::cleanup()
-{
+void FoldersTest::cleanup() {
     m_form.reset();
     m_demo.reset();
 }
 
-void FoldersTest::findHalfLifeLoadsAndSaves()
-{
+void FoldersTest::findHalfLifeLoadsAndSaves() {
     DemoCopy other;
     writeFile(other.mod("mapcycle.txt"), "cs_italy\r\n");
     m_prompts.folderAnswers.push_back(other.halfLife());
@@ -57,8 +54,7 @@ void FoldersTest::findHalfLifeLoadsAndSaves()
     QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), "\"" + other.halfLife().toUtf8() + "\",\"\"\r\n");
 }
 
-void FoldersTest::findHalfLifeCancelled()
-{
+void FoldersTest::findHalfLifeCancelled() {
     const QByteArray settings = readFile(m_demo->root() + "/hlds.cfg");
     QTest::mouseClick(m_form->ui().cmdFindHL, Qt::LeftButton);
 
@@ -72,8 +68,7 @@ void FoldersTest::findHalfLifeCancelled()
     QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), settings);
 }
 
-void FoldersTest::findHalfLifeWithoutMapCycleStops()
-{
+void FoldersTest::findHalfLifeWithoutMapCycleStops() {
     DemoCopy other;
     QFile::remove(other.mod("mapcycle.txt"));
     const QByteArray settings = readFile(m_demo->root() + "/hlds.cfg");
@@ -81,12 +76,12 @@ void FoldersTest::findHalfLifeWithoutMapCycleStops()
     m_form->cmdFindHL_Click();
 
     QCOMPARE(m_prompts.messages.size(), size_t(1));
-    QVERIFY(m_prompts.messages.front().text.endsWith("Opening " + QDir::toNativeSeparators(other.mod("mapcycle.txt"))));
+    QVERIFY(m_prompts.messages.front().text.endsWith("Opening " +
+                                                     QDir::toNativeSeparators(other.mod("mapcycle.txt"))));
     QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), settings); // the save step did not run
 }
 
-void FoldersTest::findServerDocCancelled()
-{
+void FoldersTest::findServerDocCancelled() {
     m_form->ui().txtServerDoc->setText("/opt/serverdoc");
     m_form->cmdFindSD_Click();
 
@@ -97,8 +92,7 @@ void FoldersTest::findServerDocCancelled()
     QCOMPARE(m_form->ui().chkServerDoc->checkState(), Qt::Unchecked);
 }
 
-void FoldersTest::findServerDocReportsAFailedSave()
-{
+void FoldersTest::findServerDocReportsAFailedSave() {
     QFile::setPermissions(m_demo->root() + "/hlds.cfg", QFileDevice::ReadOwner);
     m_prompts.folderAnswers.push_back("/opt/serverdoc");
     m_form->cmdFindSD_Click();
@@ -108,15 +102,15 @@ void FoldersTest::findServerDocReportsAFailedSave()
     QCOMPARE(m_form->ui().txtServerDoc->text(), QString("/opt/serverdoc"));
 }
 
-void FoldersTest::typingAPathReportsEachMissingMapsFolder()
-{
+void FoldersTest::typingAPathReportsEachMissingMapsFolder() {
     QLineEdit* path = m_form->ui().txtPath;
     path->clear();
     m_prompts.messages.clear();
     QTest::keyClicks(path, "/x");
 
     QCOMPARE(m_prompts.messages.size(), size_t(2)); // "/" and "/x"
-    QVERIFY(m_prompts.messages.back().text.endsWith("Opening " + QDir::toNativeSeparators("/x/cstrike/maps")));
+    QVERIFY(
+        m_prompts.messages.back().text.endsWith("Opening " + QDir::toNativeSeparators("/x/cstrike/maps")));
 
     // a path that leads to a maps folder points the maps list there
     m_prompts.messages.clear();
@@ -128,8 +122,7 @@ void FoldersTest::typingAPathReportsEachMissingMapsFolder()
     QCOMPARE(m_form->state().HalfLifePath, m_demo->halfLife()); // the path field alone does not change it
 }
 
-void FoldersTest::modFollowsItsText()
-{
+void FoldersTest::modFollowsItsText() {
     // without a stored folder the mod box stays open for the operator
     writeFile(m_demo->root() + "/hlds.cfg", "\"\",\"\"\r\n");
     RecordingPrompts prompts;

@@ -33,21 +33,18 @@ private:
     std::unique_ptr<Form1> m_form;
 };
 
-void Form1Test::init()
-{
+void Form1Test::init() {
     m_prompts = {};
     QTemporaryDir empty;
     m_form = makeForm(empty.path(), m_prompts);
 }
 
-void Form1Test::cleanup()
-{
+void Form1Test::cleanup() {
     m_form.reset();
 }
 
 namespace {
-QString textOf(QWidget* widget)
-{
+QString textOf(QWidget* widget) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         return edit->text();
     if (auto* combo = qobject_cast<QComboBox*>(widget))
@@ -58,15 +55,15 @@ QString textOf(QWidget* widget)
 }
 } // namespace
 
-void Form1Test::designDefaults_data()
-{
+void Form1Test::designDefaults_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<int>("checkState"); // -1: not a check box
     QTest::addColumn<bool>("enabled");
 
-    const auto row = [](const char* name, const char* text, const char* tip, int state = -1, bool enabled = true) {
+    const auto row = [](const char* name, const char* text, const char* tip, int state = -1,
+                        bool enabled = true) {
         QTest::newRow(name) << name << text << tip << state << enabled;
     };
     row("txtPath", "", "Path of the Half-Life directory");
@@ -150,8 +147,7 @@ void Form1Test::designDefaults_data()
     row("Command3", "Command3", "");
 }
 
-void Form1Test::designDefaults()
-{
+void Form1Test::designDefaults() {
     QFETCH(QString, name);
     QFETCH(QString, text);
     QFETCH(QString, toolTip);
@@ -170,8 +166,7 @@ void Form1Test::designDefaults()
     }
 }
 
-void Form1Test::windowShape()
-{
+void Form1Test::windowShape() {
     Ui::Form1& ui = m_form->ui();
     QCOMPARE(m_form->windowTitle(), QString("Tarnwick: Idle"));
     QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -180,10 +175,12 @@ void Form1Test::windowShape()
         tabs << ui.SSTab1->tabText(i);
     QCOMPARE(tabs, (QStringList{"Command Line", "Server.cfg", "MOTD/ServerDoc", "Scheduler"}));
     QCOMPARE(ui.FraScheduele->title(), QString("Schedueler"));
-    QCOMPARE(ui.Label11->text(),
-             QString("Scheduler: If you check a day, it will run every hour for that given day. If you select time "
-                     "also, The program will run between those hours on the selected days. Set time to 0:00 and "
-                     "0:00 to disable time function. Time is based on Military (24hour) clock."));
+    QCOMPARE(
+        ui.Label11->text(),
+        QString(
+            "Scheduler: If you check a day, it will run every hour for that given day. If you select time "
+            "also, The program will run between those hours on the selected days. Set time to 0:00 and "
+            "0:00 to disable time function. Time is based on Military (24hour) clock."));
     QCOMPARE(ui.txtPlayers->maxLength(), 2);
     QCOMPARE(ui.txtHeapSize->maxLength(), 6);
 
@@ -210,8 +207,7 @@ void Form1Test::windowShape()
 }
 
 // Every control an operator works with has a name for screen readers and takes keyboard focus.
-void Form1Test::everyControlIsNamedAndReachable()
-{
+void Form1Test::everyControlIsNamedAndReachable() {
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     int checked = 0;
@@ -232,8 +228,7 @@ void Form1Test::everyControlIsNamedAndReachable()
 }
 
 // A screen reader hears the label, and the shown text as the value.
-void Form1Test::comboBoxesAreNamedByTheirLabel()
-{
+void Form1Test::comboBoxesAreNamedByTheirLabel() {
     QComboBox* map = m_form->ui().cmbMap;
     map->setEditText("de_dust2");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(map);
@@ -245,8 +240,7 @@ void Form1Test::comboBoxesAreNamedByTheirLabel()
 }
 
 // Grey is the launcher's to set; the operator's click toggles between checked and unchecked.
-void Form1Test::clicksToggleAndNeverGreyABox()
-{
+void Form1Test::clicksToggleAndNeverGreyABox() {
     m_form->show();
     QCheckBox* box = m_form->ui().chkFF;
     m_form->ui().SSTab1->setCurrentIndex(1);

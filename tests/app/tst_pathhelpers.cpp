@@ -19,42 +19,41 @@ private slots:
     void findFile();
 };
 
-void PathHelpersTest::addBackslash_data()
-{
+void PathHelpersTest::addBackslash_data() {
     const QString sep = QDir::separator();
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty stays empty") << "" << "";
-    QTest::newRow("adds one") << "games" << "games" + sep;
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
+    QTest::newRow("adds one") << "games"
+                              << "games" + sep;
     QTest::newRow("keeps existing") << "games" + sep << "games" + sep;
     QTest::newRow("root") << sep << sep;
 }
 
-void PathHelpersTest::addBackslash()
-{
+void PathHelpersTest::addBackslash() {
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QCOMPARE(AddBackslash(path), expected);
 }
 
-void PathHelpersTest::stripNull_data()
-{
+void PathHelpersTest::stripNull_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no NUL") << "abc" << "abc";
+    QTest::newRow("no NUL") << "abc"
+                            << "abc";
     QTest::newRow("cut at first NUL") << QString("ab") + QChar(0) + "c" + QChar(0) << "ab";
-    QTest::newRow("NUL first") << QString(QChar(0)) + "x" << "";
+    QTest::newRow("NUL first") << QString(QChar(0)) + "x"
+                               << "";
 }
 
-void PathHelpersTest::stripNull()
-{
+void PathHelpersTest::stripNull() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(StripNull(text), expected);
 }
 
-void PathHelpersTest::findFile()
-{
+void PathHelpersTest::findFile() {
     QTemporaryDir dir;
     const QString root = dir.path();
     writeFile(root + "/deep/a/b/firefox", "x");

@@ -25,14 +25,12 @@ private slots:
 };
 
 namespace {
-QString opening(const QString& path)
-{
+QString opening(const QString& path) {
     return "Opening " + QDir::toNativeSeparators(path);
 }
 } // namespace
 
-void StartupTest::demoFolderLoadsQuietly()
-{
+void StartupTest::demoFolderLoadsQuietly() {
     DemoCopy demo;
     RecordingPrompts prompts;
     auto form = makeForm(demo.root(), prompts);
@@ -55,19 +53,17 @@ void StartupTest::demoFolderLoadsQuietly()
     QCOMPARE(ui.lstMapCycle->item(0)->text(), QString("de_dust2")); // the measuring row is gone
 }
 
-void StartupTest::modsList_data()
-{
+void StartupTest::modsList_data() {
     QTest::addColumn<QByteArray>("mods");
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("modFolder");
-    QTest::newRow("comma and blank line") << QByteArray("dod,valve\r\n\r\ncstrike\r\n")
-                                          << QStringList{"dod", "valve", "", "cstrike"} << "dod";
+    QTest::newRow("comma and blank line")
+        << QByteArray("dod,valve\r\n\r\ncstrike\r\n") << QStringList{"dod", "valve", "", "cstrike"} << "dod";
     QTest::newRow("empty list") << QByteArray() << QStringList{} << "cstrike";
 }
 
 // The mod is the first item of the list once a Half-Life folder is stored; with none, "cstrike" stays.
-void StartupTest::modsList()
-{
+void StartupTest::modsList() {
     QFETCH(QByteArray, mods);
     QFETCH(QStringList, items);
     QFETCH(QString, modFolder);
@@ -87,26 +83,25 @@ void StartupTest::modsList()
     QVERIFY(!form->ui().cmbMod->isEnabled());
 }
 
-void StartupTest::failuresEndTheLoad_data()
-{
+void StartupTest::failuresEndTheLoad_data() {
     QTest::addColumn<QString>("remove");      // file of the demo copy to delete first
     QTest::addColumn<QByteArray>("settings"); // replaces hlds.cfg when not empty
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("contextFile"); // relative to the demo copy
     QTest::addColumn<bool>("settingsLoaded");
 
-    QTest::newRow("no mods list") << "Mods.txt" << QByteArray() << int(FailureKind::FileNotFound) << "Mods.txt"
-                                  << false;
+    QTest::newRow("no mods list") << "Mods.txt" << QByteArray() << int(FailureKind::FileNotFound)
+                                  << "Mods.txt" << false;
     QTest::newRow("first run: no hlds.cfg")
         << "hlds.cfg" << QByteArray() << int(FailureKind::FileNotFound) << "hlds.cfg" << false;
     QTest::newRow("one field only") << "" << QByteArray("\"C:\\games\"\r\n") << int(FailureKind::ReadPastEnd)
                                     << "hlds.cfg" << false;
     QTest::newRow("no mapcycle.txt") << "HalfLife/cstrike/mapcycle.txt" << QByteArray()
-                                     << int(FailureKind::FileNotFound) << "HalfLife/cstrike/mapcycle.txt" << true;
+                                     << int(FailureKind::FileNotFound) << "HalfLife/cstrike/mapcycle.txt"
+                                     << true;
 }
 
-void StartupTest::failuresEndTheLoad()
-{
+void StartupTest::failuresEndTheLoad() {
     QFETCH(QString, remove);
     QFETCH(QByteArray, settings);
     QFETCH(int, kind);
@@ -137,8 +132,7 @@ void StartupTest::failuresEndTheLoad()
     QVERIFY(form->ui().chkServerDoc->isEnabled()); // the last step did not run
 }
 
-void StartupTest::emptyHalfLifeFolderIsNoFailure()
-{
+void StartupTest::emptyHalfLifeFolderIsNoFailure() {
     DemoCopy demo;
     writeFile(demo.root() + "/hlds.cfg", "\"\",\"/opt/server doc, with comma\"\r\n");
     RecordingPrompts prompts;
@@ -155,8 +149,7 @@ void StartupTest::emptyHalfLifeFolderIsNoFailure()
     QCOMPARE(form->ui().chkServerDoc->checkState(), Qt::Unchecked);
 }
 
-void StartupTest::missingMapsFolderIsReportedTwice()
-{
+void StartupTest::missingMapsFolderIsReportedTwice() {
     DemoCopy demo;
     QVERIFY(QDir(demo.mod("maps")).removeRecursively());
     RecordingPrompts prompts;
@@ -172,8 +165,7 @@ void StartupTest::missingMapsFolderIsReportedTwice()
 }
 
 // The real box: title, no icon, the three lines.
-void StartupTest::reportBoxShowsThreeLines()
-{
+void StartupTest::reportBoxShowsThreeLines() {
     DemoCopy demo;
     QFile::remove(demo.root() + "/hlds.cfg");
     Environment env;

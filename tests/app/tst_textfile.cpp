@@ -19,8 +19,7 @@ private slots:
     void readOnlyFolderKeepsItsFile();
 };
 
-void TextFileTest::writesWholeFileWithCrLf()
-{
+void TextFileTest::writesWholeFileWithCrLf() {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.txt");
     writeFile(path, "a much longer old content that must disappear entirely\r\n");
@@ -28,8 +27,7 @@ void TextFileTest::writesWholeFileWithCrLf()
     QCOMPARE(readFile(path), QByteArray("one\r\n\r\nthree, with comma\r\n"));
 }
 
-void TextFileTest::readsBackWhatWasWritten()
-{
+void TextFileTest::readsBackWhatWasWritten() {
     QTemporaryDir dir;
     const QString path = dir.filePath("x.txt");
     QVERIFY(!writeTextFile(path, {"x"}));
@@ -38,24 +36,21 @@ void TextFileTest::readsBackWhatWasWritten()
     QCOMPARE(std::get<QString>(text), QString("x\r\n"));
 }
 
-void TextFileTest::missingFileIsNotFound()
-{
+void TextFileTest::missingFileIsNotFound() {
     QTemporaryDir dir;
     const auto text = readTextFile(dir.filePath("none.txt"));
     QVERIFY(std::holds_alternative<Failure>(text));
     QCOMPARE(std::get<Failure>(text).kind, FailureKind::FileNotFound);
 }
 
-void TextFileTest::refusedWritesLeaveTheOldFile_data()
-{
+void TextFileTest::refusedWritesLeaveTheOldFile_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<int>("kind");
     QTest::newRow("read-only file") << "readonly" << int(FailureKind::CannotWrite);
     QTest::newRow("missing folder") << "missing" << int(FailureKind::FolderNotFound);
 }
 
-void TextFileTest::refusedWritesLeaveTheOldFile()
-{
+void TextFileTest::refusedWritesLeaveTheOldFile() {
     QFETCH(QString, setup);
     QFETCH(int, kind);
     QTemporaryDir dir;
@@ -73,8 +68,7 @@ void TextFileTest::refusedWritesLeaveTheOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"server.cfg"});
 }
 
-void TextFileTest::readOnlyFolderKeepsItsFile()
-{
+void TextFileTest::readOnlyFolderKeepsItsFile() {
     ReadOnlyFolder folder(std::map<QString, QByteArray>{{"motd.txt", "old\r\n"}});
     if (!folder.problem().isEmpty())
         QSKIP(qPrintable(folder.problem()));

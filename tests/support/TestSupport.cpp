@@ -5,18 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
 #include <unistd.h>
 
 namespace tw::test {
 
-void RecordingPrompts::message(QWidget*, const QString& title, const QString& text, QMessageBox::Icon icon)
-{
+void RecordingPrompts::message(QWidget*, const QString& title, const QString& text, QMessageBox::Icon icon) {
     messages.push_back({title, text, icon});
 }
 
-QString RecordingPrompts::chooseFolder(QWidget*, const QString&)
-{
+QString RecordingPrompts::chooseFolder(QWidget*, const QString&) {
     if (folderAnswers.empty())
         return {};
     QString answer = folderAnswers.front();
@@ -24,8 +21,7 @@ QString RecordingPrompts::chooseFolder(QWidget*, const QString&)
     return answer;
 }
 
-QStringList RecordingPrompts::texts() const
-{
+QStringList RecordingPrompts::texts() const {
     QStringList all;
     for (const Message& m : messages)
         all << m.text;
@@ -33,9 +29,9 @@ QStringList RecordingPrompts::texts() const
 }
 
 namespace {
-void copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = to + source.mid(from.size());
@@ -47,22 +43,19 @@ void copyTree(const QString& from, const QString& to)
 }
 } // namespace
 
-DemoCopy::DemoCopy()
-{
+DemoCopy::DemoCopy() {
     copyTree(QStringLiteral(TARNWICK_DEMO_DIR), m_dir.path());
     writeFile(m_dir.path() + QStringLiteral("/hlds.cfg"),
               "\"" + QFile::encodeName(halfLife()) + "\",\"\"\r\n");
 }
 
-QString DemoCopy::mod(const QString& name) const
-{
+QString DemoCopy::mod(const QString& name) const {
     const QString folder = halfLife() + QStringLiteral("/cstrike");
     return name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
 }
 
 namespace {
-bool run(const QString& program, const QStringList& args)
-{
+bool run(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
     return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
@@ -70,8 +63,7 @@ bool run(const QString& program, const QStringList& args)
 }
 } // namespace
 
-ReadOnlyFolder::ReadOnlyFolder(const std::map<QString, QByteArray>& files)
-{
+ReadOnlyFolder::ReadOnlyFolder(const std::map<QString, QByteArray>& files) {
     const bool root = ::geteuid() == 0;
     if (root) {
         if (!run(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=256k", "tarnwick-test", path()})) {
@@ -88,16 +80,15 @@ ReadOnlyFolder::ReadOnlyFolder(const std::map<QString, QByteArray>& files)
         m_problem = QStringLiteral("cannot make the folder read-only");
 }
 
-ReadOnlyFolder::~ReadOnlyFolder()
-{
+ReadOnlyFolder::~ReadOnlyFolder() {
     if (m_mounted)
         run(QStringLiteral("umount"), {path()});
     else
-        QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -105,16 +96,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-std::unique_ptr<Form1> makeForm(const QString& launcherFolder, RecordingPrompts& prompts, Environment env)
-{
+std::unique_ptr<Form1> makeForm(const QString& launcherFolder, RecordingPrompts& prompts, Environment env) {
     env.launcherFolder = launcherFolder;
     env.prompts = &prompts;
     return std::make_unique<Form1>(std::move(env));

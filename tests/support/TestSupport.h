@@ -5,7 +5,6 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <deque>
 #include <map>
 #include <memory>
@@ -64,6 +63,7 @@ void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
 // A main window over `launcherFolder` answering through `prompts`, not yet loaded.
-std::unique_ptr<Form1> makeForm(const QString& launcherFolder, RecordingPrompts& prompts, Environment env = {});
+std::unique_ptr<Form1> makeForm(const QString& launcherFolder, RecordingPrompts& prompts,
+                                Environment env = {});
 
 } // namespace tw::test

@@ -10,6 +10,7 @@
  *   TARNWICK_STANDIN_CRASH_AFTER_MS=n    aborts n ms after start */
 #define _GNU_SOURCE
 #include "standin_log.h"
+#include "standin_options.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -33,17 +34,8 @@ static long long now_ms(void) {
 
 /* The deadline for an option given in milliseconds, or -1 when the option is not set. */
 static long long deadline_from(const char* name, long long start) {
-    const char* text = getenv(name);
-    if (!text || !*text)
-        return -1;
-    char* end = NULL;
-    errno = 0;
-    long long ms = strtoll(text, &end, 10);
-    if (errno || *end || ms < 0) {
-        fprintf(stderr, "hlds.exe: ignoring %s=%s (not a number of milliseconds)\n", name, text);
-        return -1;
-    }
-    return start + ms;
+    long long ms = standin_option_ms(name);
+    return ms < 0 ? -1 : start + ms;
 }
 
 static void crash(void) {

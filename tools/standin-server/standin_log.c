@@ -1,12 +1,10 @@
-#define _GNU_SOURCE
 #include "standin_log.h"
 
-#include <errno.h>
-#include <fcntl.h>
+#include "standin_os.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 struct buffer {
     char* data;
@@ -33,20 +31,20 @@ static int append(struct buffer* b, const char* bytes, size_t n) {
 static int append_text(struct buffer* b, const char* key, const char* text) {
     char head[64];
     size_t length = strlen(text);
-    int n = snprintf(head, sizeof head, "%s %zu:", key, length);
+    int n = snprintf(head, sizeof head, "%s %llu:", key, (unsigned long long)length);
     return append(b, head, (size_t)n) || append(b, text, length) || append(b, "\n", 1) ? -1 : 0;
 }
 
 int standin_log_start(int argc, char** argv) {
-    const char* path = getenv("TARNWICK_STANDIN_LOG");
-    if (!path || !*path)
+    char* path = standin_log_path();
+    if (!path)
         return 0;
 
-    char* cwd = getcwd(NULL, 0);
+    char* cwd = standin_working_dir();
     struct buffer b = {0};
     char line[64];
     int failed = append(&b, "record\n", 7);
-    int n = snprintf(line, sizeof line, "pid %ld\n", (long)getpid());
+    int n = snprintf(line, sizeof line, "pid %lld\n", standin_pid());
     failed = failed || append(&b, line, (size_t)n);
     failed = failed || append_text(&b, "cwd", cwd ? cwd : "");
     n = snprintf(line, sizeof line, "argc %d\n", argc);
@@ -56,23 +54,10 @@ int standin_log_start(int argc, char** argv) {
     failed = failed || append(&b, "end\n", 4);
     free(cwd);
 
-    /* One write to a file opened for appending: records of programs that start together do not
-     * interleave. */
-    int fd = failed ? -1 : open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    size_t done = 0;
-    while (fd >= 0 && done < b.size) {
-        ssize_t w = write(fd, b.data + done, b.size - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            break;
-        done += (size_t)w;
-    }
-    int ok = fd >= 0 && done == b.size;
-    if (fd >= 0 && close(fd) != 0)
-        ok = 0;
-    free(b.data);
+    int ok = !failed && standin_append(path, b.data, b.size) == 0;
     if (!ok)
         fprintf(stderr, "%s: cannot write the start record to %s\n", argc > 0 ? argv[0] : "stand-in", path);
+    free(b.data);
+    free(path);
     return ok ? 0 : -1;
 }

@@ -1,0 +1,26 @@
+#pragma once
+// Owns one kernel handle and closes it at the end of its scope.
+
+#include <windows.h>
+
+namespace tw::platform::win32_backend {
+
+class UniqueHandle {
+public:
+    explicit UniqueHandle(HANDLE handle)
+        : m_handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+    ~UniqueHandle() {
+        if (m_handle != nullptr)
+            CloseHandle(m_handle);
+    }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+
+    HANDLE get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != nullptr; }
+
+private:
+    HANDLE m_handle;
+};
+
+} // namespace tw::platform::win32_backend

@@ -1,0 +1,102 @@
+#include "standin_os.h"
+#include "standin_win32.h"
+
+#include <stdlib.h>
+#include <windows.h>
+// needs windows.h first
+#include <shellapi.h>
+
+static char* utf8_from_wide(const wchar_t* text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
+    char* utf8 = size > 0 ? malloc((size_t)size) : NULL;
+    if (utf8 && WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, size, NULL, NULL) != size) {
+        free(utf8);
+        utf8 = NULL;
+    }
+    return utf8;
+}
+
+/* Text that a Windows function fills in, given a buffer of `size` characters; it returns the
+ * length written, or the size needed when the buffer is too small, or 0. */
+typedef DWORD (*fill_text)(DWORD size, wchar_t* buffer, const wchar_t* name);
+
+static char* utf8_text(fill_text fill, const wchar_t* name) {
+    DWORD size = MAX_PATH;
+    for (;;) {
+        wchar_t* buffer = malloc(size * sizeof *buffer);
+        if (!buffer)
+            return NULL;
+        DWORD length = fill(size, buffer, name);
+        if (length > 0 && length < size) {
+            char* utf8 = utf8_from_wide(buffer);
+            free(buffer);
+            return utf8;
+        }
+        free(buffer);
+        if (length == 0)
+            return NULL;
+        size = length;
+    }
+}
+
+static DWORD fill_environment(DWORD size, wchar_t* buffer, const wchar_t* name) {
+    return GetEnvironmentVariableW(name, buffer, size);
+}
+
+static DWORD fill_directory(DWORD size, wchar_t* buffer, const wchar_t* name) {
+    (void)name;
+    return GetCurrentDirectoryW(size, buffer);
+}
+
+long long standin_pid(void) {
+    return (long long)GetCurrentProcessId();
+}
+
+char* standin_log_path(void) {
+    return utf8_text(fill_environment, L"TARNWICK_STANDIN_LOG");
+}
+
+char* standin_working_dir(void) {
+    return utf8_text(fill_directory, NULL);
+}
+
+int standin_append(const char* path, const char* bytes, size_t size) {
+    int length = MultiByteToWideChar(CP_UTF8, 0, path, -1, NULL, 0);
+    wchar_t* wide = length > 0 ? malloc((size_t)length * sizeof *wide) : NULL;
+    if (!wide || MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, length) != length || size > MAXDWORD) {
+        free(wide);
+        return -1;
+    }
+    /* Opened for appending only: every write goes to the end of the file, as one piece. */
+    HANDLE file = CreateFileW(wide, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    free(wide);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes, (DWORD)size, &written, NULL);
+    BOOL closed = CloseHandle(file);
+    return ok && closed && written == size ? 0 : -1;
+}
+
+char** standin_utf8_argv(int* argc) {
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), argc);
+    if (!wide)
+        return NULL;
+    char** argv = calloc((size_t)*argc + 1, sizeof *argv);
+    for (int i = 0; argv && i < *argc; ++i) {
+        argv[i] = utf8_from_wide(wide[i]);
+        if (!argv[i]) {
+            standin_free_argv(argv);
+            argv = NULL;
+        }
+    }
+    LocalFree(wide);
+    return argv;
+}
+
+void standin_free_argv(char** argv) {
+    for (char** p = argv; p && *p; ++p)
+        free(*p);
+    free(argv);
+}
