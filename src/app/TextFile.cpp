@@ -23,13 +23,13 @@ std::variant<QString, Failure> readTextFile(const QString& path) {
 }
 
 Outcome writeTextFile(const QString& path, const QStringList& lines) {
+    // one pass over the whole text: an encoder keeps a half character (a line cut inside a surrogate
+    // pair) for its next call, which would put its replacement at the start of the following line
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
     QStringEncoder encode(QStringConverter::System);
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += encode(line);
-        bytes += "\r\n";
-    }
-    return writeFileBytes(path, bytes);
+    return writeFileBytes(path, encode(text));
 }
 
 Outcome writeFileBytes(const QString& path, const QByteArray& bytes) {
@@ -45,7 +45,9 @@ Outcome writeFileBytes(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Failure{FailureKind::CannotWrite, file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
+    // the bytes sit in the device's buffer until flushed: a full disk only shows here, and commit()
+    // would not notice it but rename the short temporary file over the old one
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString why = file.errorString();
         file.cancelWriting();
         return Failure{FailureKind::CannotWrite, why};

@@ -1,33 +1,65 @@
 #pragma once
-// Helpers shared by the platform tests: temporary folders, waiting for the desktop to catch up,
-// and the stand-in programs.
+// Helpers shared by the platform tests of every system: temporary folders, waiting for the desktop
+// to catch up, the environment, and the stand-in programs. What differs between the systems is
+// declared in namespace os and defined once per system (linux/Support.cpp, win32/Support.cpp).
 
 #include "StandinLog.h"
 #include "platform/Platform.h"
 
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
 namespace tw::test {
+
+namespace os {
+std::optional<std::string> getEnv(const std::string& name);
+void setEnv(const std::string& name, const std::optional<std::string>& value);
+// The separator of the folders in PATH.
+char pathListSeparator();
+// The stand-in program with this file name ("hlds.exe", "serverdoc.exe"), as a full path.
+std::string standinProgram(const std::string& fileName);
+// A folder name holding every character this system allows in a file name that a shell or a
+// command-line parser could misread.
+std::string awkwardFolderName();
+// Arguments only this system can pass on (beyond those every system can).
+std::vector<std::string> systemOnlyArgs();
+// A positive number that is the id of no process, although it may look like one.
+std::int64_t pidOfNoProcess();
+// Gives the test's own windows (if any) a chance to handle what the system sent them.
+void processOwnEvents();
+} // namespace os
+
+// Paths and UTF-8 strings, the same on every system (the platform interface speaks UTF-8).
+inline std::filesystem::path fromUtf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+inline std::string toUtf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 // A fresh folder (its name may carry any characters after the prefix), removed with its contents.
 class TempDir {
 public:
     explicit TempDir(const std::string& name = "") {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tw-platform-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_root = pattern;
-        m_path = name.empty() ? m_root : m_root / name;
+        std::random_device random;
+        for (int attempt = 0; m_root.empty(); ++attempt) {
+            const auto candidate =
+                std::filesystem::temp_directory_path() / ("tw-platform-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate))
+                m_root = candidate;
+            else if (attempt > 100)
+                throw std::runtime_error("cannot create a temporary folder");
+        }
+        m_path = name.empty() ? m_root : m_root / fromUtf8(name);
         std::filesystem::create_directories(m_path);
     }
     ~TempDir() {
@@ -38,7 +70,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
-    std::string str() const { return m_path.string(); }
+    std::string str() const { return toUtf8(m_path); }
 
 private:
     std::filesystem::path m_root;
@@ -49,34 +81,30 @@ private:
 // hanging test; nothing is asserted about how long it took).
 inline bool eventually(const std::function<bool()>& condition) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
+    for (;;) {
+        os::processOwnEvents();
+        if (condition())
+            return true;
         if (std::chrono::steady_clock::now() > limit)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return true;
 }
 
 // Sets an environment variable for the lifetime of the object and restores the old value after.
+// Programs started meanwhile inherit it.
 class ScopedEnv {
 public:
     ScopedEnv(std::string name, const std::optional<std::string>& value)
-        : m_name(std::move(name)) {
-        if (const char* old = std::getenv(m_name.c_str()))
-            m_old = old;
-        set(value);
+        : m_name(std::move(name))
+        , m_old(os::getEnv(m_name)) {
+        os::setEnv(m_name, value);
     }
-    ~ScopedEnv() { set(m_old); }
+    ~ScopedEnv() { os::setEnv(m_name, m_old); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-    void set(const std::optional<std::string>& value) {
-        if (value)
-            setenv(m_name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
     std::string m_name;
     std::optional<std::string> m_old;
 };
@@ -96,7 +124,7 @@ inline std::optional<platform::ProcessEntry> processOf(std::int64_t pid) {
 }
 
 inline std::string currentDir() {
-    return std::filesystem::current_path().string();
+    return toUtf8(std::filesystem::current_path());
 }
 
 } // namespace tw::test

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QProcess>
-
 #include <unistd.h>
 
 namespace tw::test {

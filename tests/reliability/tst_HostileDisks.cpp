@@ -37,28 +37,37 @@ std::map<QString, QByteArray> halfLifeFiles() {
     return files;
 }
 
-// One save of the operator's: the edit, and whether the window still shows it afterwards.
+// One save of the operator's: the edit that saves (server.cfg saves on every edit), saving again
+// once the disk has room, whether the window still shows the edit, and whether a file holds it.
 struct Save {
     std::function<void(Ui::Form1&)> editAndSave;
+    std::function<void(Ui::Form1&)> saveAgain;
     std::function<bool(Ui::Form1&)> editShown;
+    QByteArray editText;
 };
 
 Save saveOf(const QString& file) {
     if (file == u"server.cfg")
-        return {[](Ui::Form1& ui) { ui.chkFF->click(); },
-                [](Ui::Form1& ui) { return ui.chkFF->checkState() == Qt::Checked; }};
+        return {[](Ui::Form1& ui) { ui.chkFF->click(); }, [](Ui::Form1& ui) { ui.mnuUpdate->trigger(); },
+                [](Ui::Form1& ui) { return ui.chkFF->checkState() == Qt::Checked; }, "mp_friendlyfire 1\r\n"};
     if (file == u"mapcycle.txt")
         return {[](Ui::Form1& ui) {
                     ui.lstMapCycle->addItem(addedMap);
                     ui.cmdSave->click();
                 },
-                [](Ui::Form1& ui) { return ui.lstMapCycle->item(ui.lstMapCycle->count() - 1)->text() == addedMap; }};
+                [](Ui::Form1& ui) { ui.cmdSave->click(); },
+                [](Ui::Form1& ui) {
+                    return ui.lstMapCycle->item(ui.lstMapCycle->count() - 1)->text() == addedMap;
+                },
+                addedMap.toUtf8() + "\r\n"};
     return {[](Ui::Form1& ui) {
                 ui.txtMotdAdd->setText(addedLine);
                 ui.Command1->click();
                 ui.cmdMotdSave->click();
             },
-            [](Ui::Form1& ui) { return !ui.lstMotd->findItems(addedLine, Qt::MatchExactly).isEmpty(); }};
+            [](Ui::Form1& ui) { ui.cmdMotdSave->click(); },
+            [](Ui::Form1& ui) { return !ui.lstMotd->findItems(addedLine, Qt::MatchExactly).isEmpty(); },
+            addedLine.toUtf8() + "\r\n"};
 }
 
 QStringList entriesOf(const QString& folder) {
@@ -107,7 +116,8 @@ void tst_HostileDisks::failedSaveLosesNothing() {
     const QString target = mod + QLatin1Char('/') + file;
 
     DemoCopy launcher;
-    writeFile(launcher.root() + QStringLiteral("/hlds.cfg"), "\"" + QFile::encodeName(halfLife) + "\",\"\"\r\n");
+    writeFile(launcher.root() + QStringLiteral("/hlds.cfg"),
+              "\"" + QFile::encodeName(halfLife) + "\",\"\"\r\n");
     RecordingPrompts prompts;
     auto form = makeForm(launcher.root(), prompts);
     form->Form_Load();
@@ -128,10 +138,9 @@ void tst_HostileDisks::failedSaveLosesNothing() {
 
     if (small) {
         small->release();
-        save.editAndSave(form->ui());
+        save.saveAgain(form->ui());
         QCOMPARE(prompts.messages.size(), std::size_t(1));
-        QVERIFY(readFile(target) != files.at(QStringLiteral("cstrike/") + file));
-        QVERIFY(!readFile(target).isEmpty());
+        QVERIFY2(readFile(target).contains(save.editText), qPrintable(QString::fromUtf8(readFile(target))));
     }
 }
 

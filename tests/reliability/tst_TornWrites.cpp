@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QTest>
-
 #include <csignal>
 #include <random>
 #include <thread>
@@ -67,8 +66,10 @@ void tst_TornWrites::killedWriterLeavesWholeFiles() {
 
         for (const auto& [name, generations] : references) {
             const QByteArray now = readFile(folder.filePath(name));
-            QVERIFY2(now == generations[0] || now == generations[1],
-                     qPrintable(QStringLiteral("kill %1 left %2 torn: %3 bytes").arg(kill).arg(name).arg(now.size())));
+            QVERIFY2(
+                now == generations[0] || now == generations[1],
+                qPrintable(
+                    QStringLiteral("kill %1 left %2 torn: %3 bytes").arg(kill).arg(name).arg(now.size())));
         }
         const QStringList entries = QDir(folder.path()).entryList(QDir::Files);
         leftovers = int(entries.size()) - int(references.size());

@@ -30,11 +30,11 @@ std::string quoteArgument(const std::string& argument) {
     return quoted;
 }
 
-std::optional<std::string> buildCommandLine(const std::string& program, const std::vector<std::string>& args) {
+std::optional<std::string> buildCommandLine(const std::string& program,
+                                            const std::vector<std::string>& args) {
     if (program.empty() || program.find('"') != std::string::npos)
         return std::nullopt;
-    std::string line =
-        program.find_first_of(" \t") == std::string::npos ? program : "\"" + program + "\"";
+    std::string line = program.find_first_of(" \t") == std::string::npos ? program : "\"" + program + "\"";
     for (const auto& arg : args) {
         line += ' ';
         line += quoteArgument(arg);

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <iterator>
 #include <windows.h>
+// needs windows.h first
 #include <tlhelp32.h>
 
 namespace tw::platform {
@@ -20,7 +21,8 @@ std::vector<ProcessEntry> runningProcesses() {
         return result;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry; // the record size the running system checks against, never a constant
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
         if (entry.th32ProcessID == 0) // the idle pseudo-process
             continue;
         const std::wstring image(entry.szExeFile, wcsnlen(entry.szExeFile, std::size(entry.szExeFile)));
@@ -40,6 +42,9 @@ bool terminateProcess(std::int64_t pid) {
     // Windows ignores the two lowest bits of a process id when opening: 4k+1 opens process 4k.
     // Only the process asked for is ended.
     if (GetProcessId(process.get()) != id)
+        return false;
+    // A process that has ended stays openable while anyone still holds a handle on it.
+    if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0)
         return false;
     if (!TerminateProcess(process.get(), 0))
         return false;

@@ -33,7 +33,8 @@ template <typename Fill> std::optional<std::wstring> sizedText(Fill fill) {
 }
 
 std::optional<std::wstring> absolutePath(const std::wstring& path) {
-    return sizedText([&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(path.c_str(), size, buffer, nullptr); });
+    return sizedText(
+        [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(path.c_str(), size, buffer, nullptr); });
 }
 
 bool isFile(const std::wstring& path) {
@@ -48,8 +49,8 @@ std::optional<std::wstring> resolveProgram(const std::wstring& program) {
     if (program.find_first_of(L"\\/:") != std::wstring::npos) {
         path = absolutePath(program);
     } else {
-        const auto searchPath =
-            sizedText([](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(L"PATH", buffer, size); });
+        const auto searchPath = sizedText(
+            [](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(L"PATH", buffer, size); });
         if (searchPath && !searchPath->empty())
             path = sizedText([&](wchar_t* buffer, DWORD size) {
                 return SearchPathW(searchPath->c_str(), program.c_str(), L".exe", size, buffer, nullptr);
@@ -96,7 +97,8 @@ std::optional<std::int64_t> startProgram(const std::string& program, const std::
     std::wstring commandLine = *wideLine; // CreateProcessW may write into its command line
     // A new process group: a Ctrl+C in the launcher's console does not reach the server.
     if (!CreateProcessW(application->c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_NEW_PROCESS_GROUP, nullptr, folder ? folder->c_str() : nullptr, &startup, &started))
+                        CREATE_NEW_PROCESS_GROUP, nullptr, folder ? folder->c_str() : nullptr, &startup,
+                        &started))
         return std::nullopt;
     // No handle is kept: the process is known by its id only, and ends and disappears freely.
     const UniqueHandle process(started.hProcess);

@@ -15,7 +15,8 @@ std::optional<std::wstring> wideFromUtf8(const std::string& text) {
     if (length <= 0)
         return std::nullopt;
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), inLength, wide.data(), length) != length)
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), inLength, wide.data(), length) !=
+        length)
         return std::nullopt;
     return wide;
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The folders the file benchmarks work in: a copy of the demo folder on the real disk (never a
+// memory file system, so syncing to disk costs what it costs the operator), and a main window
+// over it that answers its own message boxes.
+
+#include "app/Form1.h"
+#include "app/UserPrompts.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tw::bench {
+
+// Records message boxes instead of showing them; a benchmark fails when one appears.
+class SilentPrompts final : public UserPrompts {
+public:
+    void message(QWidget*, const QString& title, const QString& text, QMessageBox::Icon) override;
+    QString chooseFolder(QWidget*, const QString&) override { return {}; }
+};
+
+// A copy of demo/ below `parent`, with hlds.cfg naming the copy's Half-Life folder.
+class DemoFolder {
+public:
+    explicit DemoFolder(const QString& parent);
+    QString root() const { return m_dir.path(); }
+    QString mod(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+std::unique_ptr<Form1> loadedForm(const QString& launcherFolder, SilentPrompts& prompts);
+
+} // namespace tw::bench

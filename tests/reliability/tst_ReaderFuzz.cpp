@@ -1,0 +1,135 @@
+// Every reader of the launcher fed with seeded random damage to real files and with random text,
+// under AddressSanitizer and UndefinedBehaviorSanitizer: no crash, no hang (the test's time-out),
+// and the properties each reader promises. TARNWICK_FUZZ_SEED / TARNWICK_FUZZ_ROUNDS repeat or
+// lengthen a run.
+#include "RandomInput.h"
+#include "TestSupport.h"
+#include "app/FieldReader.h"
+#include "app/LauncherFiles.h"
+#include "app/TextFile.h"
+#include "editors/MapCycleFile.h"
+#include "editors/MotdFile.h"
+#include "servercfg/ServerCfgReader.h"
+#include "servercfg/ServerVariableTable.h"
+#include "update/VersionNumber.h"
+
+#include <QTest>
+#include <functional>
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+const QString webAddress = QStringLiteral("http://tarnwick.example.org");
+
+// Reads the file at `path` (whose text is `text`) the way one reader does; returns a broken
+// promise in words, or nothing.
+using Reader = std::function<QString(const QString& path, const QString& text)>;
+
+QString motdReadsBackAsWritten(const QString& path, const QString&) {
+    const auto entries = readMotd(path, webAddress);
+    if (!std::holds_alternative<QStringList>(entries))
+        return {};
+    const QString copy = path + QStringLiteral(".saved");
+    if (const Outcome failure = writeMotd(copy, std::get<QStringList>(entries), webAddress))
+        return QStringLiteral("cannot save the entries again: ") + failure->description();
+    const auto again = readMotd(copy, webAddress);
+    if (!std::holds_alternative<QStringList>(again) ||
+        std::get<QStringList>(again) != std::get<QStringList>(entries))
+        return QStringLiteral("the saved entries read back differently");
+    return {};
+}
+
+QString versionIsSameAsItself(const QString&, const QString& text) {
+    const std::optional<QString> version = versionText(text);
+    if (version && !sameVersion(*version, *version))
+        return QStringLiteral("version \"%1\" differs from itself").arg(*version);
+    return {};
+}
+
+// A reader whose only promise is to come back: a crash or a sanitizer report is the failure.
+template <typename Read> Reader survives(Read read) {
+    return [read](const QString& path, const QString& text) {
+        read(path, text);
+        return QString();
+    };
+}
+
+QString atMostOneUpdatePerLine(const QString&, const QString& text) {
+    const ServerCfgReading reading = parseServerCfg(splitLines(text));
+    if (reading.updates.size() > serverVariableTable().size())
+        return QStringLiteral("%1 updates from a table of %2 lines")
+            .arg(reading.updates.size())
+            .arg(serverVariableTable().size());
+    return {};
+}
+
+const std::map<QString, Reader>& readers() {
+    static const std::map<QString, Reader> all{
+        {"field reader", survives([](const QString&, const QString& text) { readFields(text); })},
+        {"server.cfg", atMostOneUpdatePerLine},
+        {"mapcycle.txt", survives([](const QString& path, const QString&) { readMapCycle(path); })},
+        {"motd.txt", motdReadsBackAsWritten},
+        {"hlds.cfg", survives([](const QString& path, const QString&) { readLauncherSettings(path); })},
+        {"Mods.txt", survives([](const QString& path, const QString&) { readModsList(path); })},
+        {"version file", versionIsSameAsItself},
+    };
+    return all;
+}
+
+QString hexStart(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.left(200).toHex(' '));
+}
+
+} // namespace
+
+class tst_ReaderFuzz : public QObject {
+    Q_OBJECT
+private slots:
+    void readerSurvivesDamage_data();
+    void readerSurvivesDamage();
+};
+
+void tst_ReaderFuzz::readerSurvivesDamage_data() {
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("seedFile");
+    const QString demo = QStringLiteral(TARNWICK_DEMO_DIR);
+    const QString serverCfg = QStringLiteral(TARNWICK_TEST_DATA "/servercfg/design-defaults.cfg");
+    QTest::newRow("field reader") << "field reader" << demo + "/Mods.txt";
+    QTest::newRow("server.cfg") << "server.cfg" << serverCfg;
+    QTest::newRow("mapcycle.txt") << "mapcycle.txt" << demo + "/HalfLife/cstrike/mapcycle.txt";
+    QTest::newRow("motd.txt") << "motd.txt" << demo + "/HalfLife/cstrike/motd.txt";
+    QTest::newRow("hlds.cfg") << "hlds.cfg" << QString(); // written by DemoCopy below
+    QTest::newRow("Mods.txt") << "Mods.txt" << demo + "/Mods.txt";
+    QTest::newRow("version file") << "version file" << demo + "/twversion.txt";
+}
+
+void tst_ReaderFuzz::readerSurvivesDamage() {
+    QFETCH(QString, reader);
+    QFETCH(QString, seedFile);
+    const DemoCopy demo;
+    const QByteArray seed =
+        readFile(seedFile.isEmpty() ? demo.root() + QStringLiteral("/hlds.cfg") : seedFile);
+    QVERIFY(!seed.isEmpty());
+    const Reader& read = readers().at(reader);
+
+    RandomInput random;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("input"));
+    const int rounds = fuzzRounds(3000);
+    for (int round = 0; round < rounds; ++round) {
+        const QByteArray bytes = random.chance(85) ? random.mutated(seed) : random.text(200).toUtf8();
+        writeFile(path, bytes);
+        const auto text = readTextFile(path);
+        QVERIFY(std::holds_alternative<QString>(text));
+        const QString broken = read(path, std::get<QString>(text));
+        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("seed %1, round %2: %3; input %4")
+                                                  .arg(random.seed())
+                                                  .arg(round)
+                                                  .arg(broken, hexStart(bytes))));
+    }
+}
+
+QTEST_MAIN(tst_ReaderFuzz)
+#include "tst_ReaderFuzz.moc"

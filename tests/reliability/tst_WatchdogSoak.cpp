@@ -1,0 +1,113 @@
+// "Always Up" under repeated crashes: the stand-in server is killed at random moments and the
+// watchdog (short interval through the environment) starts exactly one new server per kill, never
+// two at once, and after "Stop Server" nothing is left running. TARNWICK_SOAK_KILLS changes the
+// number of kills (the soak script raises it).
+#include "LauncherUnderTest.h"
+#include "StandinChildren.h"
+#include "StandinLog.h"
+#include "process/ProcessKill.h"
+#include "process/ServerControl.h"
+#include "process/WindowLookup.h"
+
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <random>
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+constexpr int patience = 60000; // only guards against a hanging test
+const QString serverName = QStringLiteral("hlds.exe");
+
+int killCount() {
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("TARNWICK_SOAK_KILLS", &ok);
+    return ok && fromEnvironment > 0 ? fromEnvironment : 20;
+}
+
+// Counts the stand-ins running side by side, every few milliseconds, and keeps the largest count.
+class ServerCounter : public QObject {
+public:
+    ServerCounter() {
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { most = std::max(most, runningChildrenNamed(serverName)); });
+        m_timer.start(25);
+    }
+    int most = 0;
+    QString last;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class tst_WatchdogSoak : public QObject {
+    Q_OBJECT
+private slots:
+    void everyKillGivesExactlyOneRestart();
+    void cleanup();
+};
+
+void tst_WatchdogSoak::cleanup() {
+    Killapp(serverName);
+}
+
+void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath(QStringLiteral("starts.log"));
+    qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(log));
+    Environment env;
+    env.timerIntervalMs = 250;
+    env.launchWaitMs = 3000; // the shipped wait: a busy machine still shows the window in time
+    LauncherUnderTest launcher(QStringLiteral("Half Life"), standinServerImage(), std::move(env));
+    launcher.setCommandLine(QStringLiteral("27015"), QStringLiteral("12"), QStringLiteral("de_dust2"), {},
+                            Qt::Unchecked);
+    launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
+    launcher.form().show();
+    LauncherState& state = launcher.state();
+    const auto serverUp = [&state](std::int64_t previous) {
+        return state.ServerProcessId != previous && state.ServerWindow != 0 &&
+               state.ServerWindow == WindowOfProcess(platform::topLevelWindows(), state.ServerProcessId);
+    };
+
+    ServerCounter counter;
+    launcher.ui().mnuStart->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(serverUp(0), patience);
+
+    std::mt19937 random(20240502);
+    std::uniform_int_distribution<int> pauseMs(0, 2 * 250);
+    const int kills = killCount();
+    for (int kill = 1; kill <= kills; ++kill) {
+        QTest::qWait(pauseMs(random)); // the watchdog keeps ticking meanwhile
+        const std::int64_t crashed = state.ServerProcessId;
+        qInfo("DEBUG %lld kill %lld (window %llu)", qint64(QDateTime::currentMSecsSinceEpoch() % 100000), qint64(crashed), quint64(state.ServerWindow));
+        QCOMPARE(::kill(pid_t(crashed), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(serverUp(crashed), patience);
+        {   // DEBUG
+            QString d = QStringLiteral("kill %1 crashed %2 now pid %3 window %4 starts:").arg(kill).arg(crashed).arg(state.ServerProcessId).arg(state.ServerWindow);
+            for (const auto& r : standin::readStartRecords(log.toStdString())) d += QStringLiteral(" %1").arg(r.pid);
+            d += QStringLiteral(" windows:");
+            for (const auto& w : platform::topLevelWindows()) d += QStringLiteral(" %1/%2/%3").arg(w.id).arg(w.pid).arg(QString::fromStdString(w.title));
+            qInfo("%s", qPrintable(d));
+        }
+        QCOMPARE(startCount(log), kill + 1);
+    }
+    const auto records = standin::readStartRecords(log.toStdString());
+    QCOMPARE(records.back().pid, state.ServerProcessId);
+    QCOMPARE(counter.most, 1);
+
+    launcher.ui().mnuStop->trigger();
+    QVERIFY(!launcher.form().server().Timer3().isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(runningChildren().size(), std::size_t(0), patience);
+    QCOMPARE(startCount(log), kills + 1); // no start after the stop
+    for (const standin::StartRecord& record : records)
+        QVERIFY2(!QFile::exists(QStringLiteral("/proc/%1").arg(record.pid)),
+                 qPrintable(QString::number(record.pid)));
+}
+
+QTEST_MAIN(tst_WatchdogSoak)
+#include "tst_WatchdogSoak.moc"
