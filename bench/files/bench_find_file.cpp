@@ -20,10 +20,9 @@ constexpr int fanOut = 10;       // folders per folder, three levels deep: 1,110
 constexpr int entries = 100'000; // folders and files together
 const char* const missingName = "no_such_map.bsp";
 
-std::string numbered(const char* prefix, int number, const char* suffix = "") {
-    std::string name = prefix;
-    name += std::to_string(number);
-    name += suffix;
+std::string mapName(int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "map%d.bsp", number);
     return name;
 }
 
@@ -33,14 +32,15 @@ void makeTree(const fs::path& root) {
     for (int a = 0; a < fanOut; ++a)
         for (int b = 0; b < fanOut; ++b)
             for (int c = 0; c < fanOut; ++c) {
-                const fs::path leaf =
-                    root / ("d" + std::to_string(a)) / ("d" + std::to_string(b)) / ("d" + std::to_string(c));
+                char relative[32];
+                std::snprintf(relative, sizeof relative, "d%d/d%d/d%d", a, b, c);
+                const fs::path leaf = root / relative;
                 fs::create_directories(leaf);
                 leaves.push_back(leaf);
             }
     int made = fanOut + fanOut * fanOut + fanOut * fanOut * fanOut;
     for (int i = 0; made < entries; ++i, ++made)
-        std::ofstream(leaves[std::size_t(i) % leaves.size()] / numbered("map", i, ".bsp"));
+        std::ofstream(leaves[std::size_t(i) % leaves.size()] / mapName(i));
 }
 
 } // namespace

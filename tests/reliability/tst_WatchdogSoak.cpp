@@ -9,6 +9,7 @@
 #include "process/ServerControl.h"
 #include "process/WindowLookup.h"
 
+#include <QEvent>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -37,10 +38,22 @@ public:
         m_timer.start(25);
     }
     int most = 0;
-    QString last;
 
 private:
     QTimer m_timer;
+};
+
+// Counts the times the launcher minimises its window: it does so at the end of every server start.
+class MinimiseCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange && qobject_cast<QWidget*>(watched)->isMinimized())
+            ++count;
+        return false;
+    }
 };
 
 } // namespace
@@ -69,14 +82,23 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
     launcher.form().show();
     LauncherState& state = launcher.state();
-    const auto serverUp = [&state](std::int64_t previous) {
-        return state.ServerProcessId != previous && state.ServerWindow != 0 &&
+    Form1& form = launcher.form();
+    // A start has ended once the launcher minimised its window after recording the new server's
+    // window. (The window's id alone does not tell: the X server often hands the new server the id of
+    // the window that just vanished, while the launcher still waits for it.)
+    MinimiseCounter minimised;
+    form.installEventFilter(&minimised);
+    int startsEnded = 0;
+    const auto serverUp = [&](std::int64_t previous) {
+        return minimised.count > startsEnded && state.ServerProcessId != previous &&
+               state.ServerWindow != 0 &&
                state.ServerWindow == WindowOfProcess(platform::topLevelWindows(), state.ServerProcessId);
     };
 
     ServerCounter counter;
     launcher.ui().mnuStart->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(serverUp(0), patience);
+    startsEnded = minimised.count;
 
     std::mt19937 random(20240502);
     std::uniform_int_distribution<int> pauseMs(0, 2 * 250);
@@ -84,16 +106,9 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     for (int kill = 1; kill <= kills; ++kill) {
         QTest::qWait(pauseMs(random)); // the watchdog keeps ticking meanwhile
         const std::int64_t crashed = state.ServerProcessId;
-        qInfo("DEBUG %lld kill %lld (window %llu)", qint64(QDateTime::currentMSecsSinceEpoch() % 100000), qint64(crashed), quint64(state.ServerWindow));
         QCOMPARE(::kill(pid_t(crashed), SIGKILL), 0);
         QTRY_VERIFY_WITH_TIMEOUT(serverUp(crashed), patience);
-        {   // DEBUG
-            QString d = QStringLiteral("kill %1 crashed %2 now pid %3 window %4 starts:").arg(kill).arg(crashed).arg(state.ServerProcessId).arg(state.ServerWindow);
-            for (const auto& r : standin::readStartRecords(log.toStdString())) d += QStringLiteral(" %1").arg(r.pid);
-            d += QStringLiteral(" windows:");
-            for (const auto& w : platform::topLevelWindows()) d += QStringLiteral(" %1/%2/%3").arg(w.id).arg(w.pid).arg(QString::fromStdString(w.title));
-            qInfo("%s", qPrintable(d));
-        }
+        startsEnded = minimised.count;
         QCOMPARE(startCount(log), kill + 1);
     }
     const auto records = standin::readStartRecords(log.toStdString());
