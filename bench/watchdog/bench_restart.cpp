@@ -1,18 +1,25 @@
 // Crash -> new server window with "Always Up" at the shipped timings (5,000 ms watchdog interval,
-// 3,000 ms wait for the window): the stand-in server is killed at a random moment of the
-// watchdog's rhythm, and the time until the launcher has recorded the new server's window is
-// taken, KILLS times. Needs a display.
+// 3,000 ms wait for the window): the stand-in server is killed and the time until the launcher has
+// recorded the new server's window is taken, KILLS times. The kills are spread evenly over the
+// watchdog's rhythm (in shuffled order), so the median does not hang on where a few random kills
+// happened to land. Also reports the launcher's own share: the time from the tick that starts the
+// new server to the recorded window, less the 3,000 ms wait. Needs a display.
 //
-//   bench_restart --server HLDS_EXE [--kills N] [--folder DIR]   prints median_s and max_s
+//   bench_restart --server HLDS_EXE [--kills N] [--folder DIR]
+//   prints median_s, max_s and overhead_ms (median)
 #include "BenchFolder.h"
 #include "BenchTiming.h"
+#include "process/ServerControl.h"
 #include "process/WindowLookup.h"
 #include "ui_Form1.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -70,11 +77,20 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> pauseMs(0, form->environment().timerIntervalMs);
-    std::vector<double> seconds;
+    const int intervalMs = form->environment().timerIntervalMs;
+    std::vector<int> phasesMs;
+    for (int i = 0; i < kills; ++i)
+        phasesMs.push_back((2 * i + 1) * intervalMs / (2 * kills));
+    std::shuffle(phasesMs.begin(), phasesMs.end(), std::mt19937(std::random_device{}()));
+    // ticks that find the server up return at once, so this marks the rhythm closely enough
+    Clock::time_point lastTick = Clock::now();
+    QObject::connect(&form->server().Timer3(), &QTimer::timeout, [&lastTick] { lastTick = Clock::now(); });
+
+    std::vector<double> seconds, overheadMs;
     for (int killNumber = 1; killNumber <= kills; ++killNumber) {
-        QTest::qWait(pauseMs(random)); // a random moment of the watchdog's rhythm
+        const Clock::time_point previousTick = lastTick;
+        waitFor([&] { return lastTick != previousTick; }, patienceMs);
+        QTest::qWait(phasesMs[std::size_t(killNumber - 1)]); // this kill's moment of the rhythm
         const std::int64_t crashed = state.ServerProcessId;
         const Clock::time_point start = Clock::now();
         ::kill(pid_t(crashed), SIGKILL);
@@ -83,11 +99,15 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         seconds.push_back(millisecondsSince(start) / 1000.0);
+        // the start time is taken as the restarting tick begins
+        overheadMs.push_back(double(state.ServerStartTime.msecsTo(QDateTime::currentDateTime()) -
+                                    form->environment().launchWaitMs));
     }
     ui.mnuStop->trigger();
     platform::terminateProcess(state.ServerProcessId);
     report("kills", kills);
     report("median_s", median(seconds));
     report("max_s", largest(seconds));
+    report("overhead_ms", median(overheadMs));
     return 0;
 }
