@@ -3,7 +3,6 @@
 #include "app/TextFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace tw {
@@ -65,12 +64,12 @@ Outcome copyBytes(const QString& from, const QString& to) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return Failure{FailureKind::CannotOpen, source.errorString()};
-    const QByteArray bytes = source.readAll();
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-        return Failure{FailureKind::CannotWrite, QStringLiteral("keeping a copy as ") + to +
-                                                     QStringLiteral(": ") + target.errorString()};
-    return std::nullopt;
+    Outcome failure = writeFileBytes(to, source.readAll());
+    if (failure) {
+        const QString why = failure->detail.isEmpty() ? QString() : QStringLiteral(": ") + failure->detail;
+        failure->detail = QStringLiteral("keeping a copy as ") + to + why;
+    }
+    return failure;
 }
 
 } // namespace
