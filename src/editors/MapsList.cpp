@@ -17,6 +17,10 @@ MapsList::MapsList(QListWidget& list, QObject* parent)
 Outcome MapsList::pointAt(const QString& folder) {
     if (folder.isEmpty() || !QDir(folder).exists())
         return Failure{FailureKind::FolderNotFound, {}};
+    // Pointed again at the folder it follows (start-up does so right after the path change): the
+    // list is already that folder's, and the watcher keeps it so, so a large folder is listed once.
+    if (folder == m_folder && m_watcher.directories().contains(folder))
+        return std::nullopt;
     if (!m_folder.isEmpty())
         m_watcher.removePath(m_folder);
     m_folder = folder;

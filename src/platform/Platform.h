@@ -47,6 +47,13 @@ bool terminateProcess(std::int64_t pid);
 std::optional<std::int64_t> startProgram(const std::string& program, const std::vector<std::string>& args,
                                          const std::string& workingDir, WindowShow show);
 
+// The full path of the first file named `fileName` in `startFolder` or below it, or an empty string.
+// Depth first: the folder itself before its subfolders, subfolders in the order the file system
+// lists them. Links to folders (symbolic links, reparse points) are never followed, so there are no
+// loops; folders that cannot be read are skipped. The path is `startFolder` with the subfolders and
+// the name appended, one separator between each.
+std::string findFileBelow(const std::string& fileName, const std::string& startFolder);
+
 // True when `imageName` ends in `suffix`, compared without regard to ASCII letter case.
 // An empty suffix matches nothing.
 bool imageNameEndsWith(const std::string& imageName, const std::string& suffix);
