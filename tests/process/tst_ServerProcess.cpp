@@ -2,6 +2,7 @@
 // test display. The stop command ends every *hlds.exe of the machine, hence the "hlds" lock.
 #include "LauncherUnderTest.h"
 #include "StandinLog.h"
+#include "StandinRecords.h"
 #include "process/ProcessKill.h"
 #include "process/ServerControl.h"
 #include "process/WindowLookup.h"
@@ -21,22 +22,6 @@ namespace {
 const QString awkwardFolder =
     QStringLiteral("Half Life; $(touch injected) `touch injected` 'q' & %TEMP% | ü *");
 constexpr int patience = 30000; // only guards against a hanging test
-
-QByteArray standinImage(const char* path) {
-    const QByteArray image = readFile(QString::fromUtf8(path));
-    if (image.isEmpty())
-        qFatal("stand-in %s is missing", path);
-    return image;
-}
-
-// The start records the stand-ins append to the log; -1 while a record is still being written.
-qsizetype startCount(const QString& log) {
-    try {
-        return qsizetype(standin::readStartRecords(log.toStdString()).size());
-    } catch (const std::runtime_error&) {
-        return -1;
-    }
-}
 
 bool isRunning(std::int64_t pid) {
     for (const platform::ProcessEntry& process : platform::runningProcesses())

@@ -1,6 +1,5 @@
 #include "StandinChildren.h"
 
-#include "StandinLog.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -8,21 +7,6 @@
 #include <unistd.h>
 
 namespace tw::test {
-
-QByteArray standinServerImage() {
-    const QByteArray image = readFile(QStringLiteral(STANDIN_HLDS));
-    if (image.isEmpty())
-        qFatal("the stand-in server %s is missing", STANDIN_HLDS);
-    return image;
-}
-
-qsizetype startCount(const QString& log) {
-    try {
-        return qsizetype(standin::readStartRecords(log.toStdString()).size());
-    } catch (const std::runtime_error&) {
-        return -1;
-    }
-}
 
 std::vector<ChildProcess> runningChildren() {
     std::vector<ChildProcess> children;

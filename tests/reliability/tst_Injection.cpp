@@ -5,6 +5,7 @@
 #include "LauncherUnderTest.h"
 #include "StandinChildren.h"
 #include "StandinLog.h"
+#include "StandinRecords.h"
 #include "process/ProcessKill.h"
 
 #include <QTest>
@@ -84,7 +85,7 @@ void tst_Injection::hostileTextsArriveAsTyped() {
     Environment env;
     env.timerIntervalMs = 60000; // no watchdog tick during the test
     env.launchWaitMs = 0;        // the test waits for the start record itself
-    LauncherUnderTest launcher(folder, standinServerImage(), std::move(env));
+    LauncherUnderTest launcher(folder, standinImage(STANDIN_HLDS), std::move(env));
     launcher.setCommandLine(port, QStringLiteral("12"), map, heapSize, Qt::Unchecked);
     launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Unchecked);
     QCOMPARE(launcher.ui().txtPort->text(), port);

@@ -5,6 +5,7 @@
 #include "LauncherUnderTest.h"
 #include "StandinChildren.h"
 #include "StandinLog.h"
+#include "StandinRecords.h"
 #include "process/ProcessKill.h"
 #include "process/ServerControl.h"
 #include "process/WindowLookup.h"
@@ -76,7 +77,7 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     Environment env;
     env.timerIntervalMs = 250;
     env.launchWaitMs = 3000; // the shipped wait: a busy machine still shows the window in time
-    LauncherUnderTest launcher(QStringLiteral("Half Life"), standinServerImage(), std::move(env));
+    LauncherUnderTest launcher(QStringLiteral("Half Life"), standinImage(STANDIN_HLDS), std::move(env));
     launcher.setCommandLine(QStringLiteral("27015"), QStringLiteral("12"), QStringLiteral("de_dust2"), {},
                             Qt::Unchecked);
     launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
