@@ -20,6 +20,6 @@ if(TARNWICK_DPKG_SHLIBDEPS)
 else()
     string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
            "libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), "
-           "libx11-6, libstdc++6, libc6")
+           "libxcb1, libstdc++6, libc6")
 endif()
 include(CPack)

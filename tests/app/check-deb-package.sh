@@ -34,7 +34,7 @@ fi
 
 [[ $(dpkg-deb -f "$deb" Package) == tarnwick ]] || fail "package name is not tarnwick"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6network6 libqt6core6 libx11-6 libc6; do
+for needed in libqt6widgets6 libqt6network6 libqt6core6 libxcb1 libc6; do
     # one entry of the comma-separated list, with or without a version
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
