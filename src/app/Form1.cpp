@@ -92,6 +92,7 @@ void Form1::setUpStatusBar() {
 
 void Form1::connectShellControls() {
     connect(m_ui->cmdFindHL, &QPushButton::clicked, this, &Form1::cmdFindHL_Click);
+    connect(m_ui->cmdUseServer, &QPushButton::clicked, this, &Form1::cmdUseServer_Click);
     connect(m_ui->cmdFindSD, &QPushButton::clicked, this, &Form1::cmdFindSD_Click);
     // every change of the text, typed or set by the launcher itself
     connect(m_ui->txtPath, &QLineEdit::textChanged, this, &Form1::txtPath_Change);

@@ -2,6 +2,7 @@
 
 #include "app/ErrorControl.h"
 #include "app/LauncherState.h"
+#include "app/ServerFinder.h"
 #include "platform/Platform.h"
 
 #include <QDateTime>
@@ -31,6 +32,7 @@ class VersionCheck;
 // tests replace single pieces (a folder, the dialogs, the clock, a timer interval).
 struct Environment {
     QString launcherFolder;         // where Mods.txt, hlds.cfg and twversion.txt are found
+    ServerSearch serverSearch;      // where a server is looked for while no Half-Life folder is set
     UserPrompts* prompts = nullptr; // null: the real dialogs
     std::function<QDateTime()> now; // null: the local clock
     int timerIntervalMs = 5000;     // schedule tick and watchdog
@@ -80,6 +82,8 @@ public:
     QString BrowseForFolder(const QString& prompt = QStringLiteral("Select a Folder"));
 
     void cmdFindHL_Click();
+    // "Use it": opens the server folder found at start-up, as Find opens a chosen one.
+    void cmdUseServer_Click();
     void cmdFindSD_Click();
     void txtPath_Change();
     void cmbMod_Change();
@@ -100,6 +104,10 @@ private:
     void fillModList(const QStringList& mods);
     Outcome loadEditorFiles();
     Outcome saveLauncherSettings(const QString& halfLifePath);
+    // Find's steps after the editor lists are cleared: `choose` gives the folder, empty when none.
+    void openHalfLifeFolder(const std::function<QString()>& choose);
+    // With no Half-Life folder set, offers the first server folder found in the usual places.
+    void offerFoundServer();
 
     Environment m_env;
     std::unique_ptr<Ui::Form1> m_ui;
@@ -108,6 +116,7 @@ private:
     LauncherState m_state;
     frmAbout* m_about = nullptr;
     bool m_placed = false;
+    QString m_foundServer; // the folder "Use it" opens
 
     ServerCfgFields* m_serverCfg = nullptr;
     MapCycleEditor* m_mapCycle = nullptr;

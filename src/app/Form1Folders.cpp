@@ -14,14 +14,19 @@ using ErrorControl::openingContext;
 using ErrorControl::setErrorContext;
 
 void Form1::cmdFindHL_Click() {
-    const Outcome failed = [this]() -> Outcome {
+    openHalfLifeFolder([this] { return BrowseForFolder(); });
+}
+
+void Form1::openHalfLifeFolder(const std::function<QString()>& choose) {
+    const Outcome failed = [&]() -> Outcome {
         m_mapCycle->ClearEditorLists();
-        m_state.HalfLifePath = BrowseForFolder();
+        m_state.HalfLifePath = choose();
         if (m_state.HalfLifePath.isEmpty()) {
             showMessage(QStringLiteral("Couldn't find folder."));
             return std::nullopt;
         }
         m_ui->txtPath->setText(m_state.HalfLifePath);
+        m_ui->fraFoundServer->hide(); // a folder is set: nothing left to offer
         if (Outcome failure = loadEditorFiles())
             return failure;
         if (Outcome failure = saveLauncherSettings(m_state.HalfLifePath))

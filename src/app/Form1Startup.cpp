@@ -39,6 +39,7 @@ void Form1::Form_Load() {
     }();
     if (failed)
         ReportError(*failed);
+    offerFoundServer();
 }
 
 void Form1::measureMapCycleRowHeight() {

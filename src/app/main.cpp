@@ -1,13 +1,31 @@
+#include "BuildConfig.h"
 #include "app/Form1.h"
+#include "app/LauncherFolder.h"
+#include "app/ServerFinder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
 
-    tw::Form1 window(tw::Environment{});
+    // A copy started from its own folder keeps its files there; an installed one uses the
+    // per-user config folder, made ready on its first run.
+    const tw::LauncherFolderChoice folder =
+        tw::chooseLauncherFolder({QDir::currentPath(), QCoreApplication::applicationDirPath()},
+                                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                                 QString::fromUtf8(tw::build::version));
+    if (folder.setUp)
+        qWarning("Cannot prepare %s: %s", qPrintable(QDir::toNativeSeparators(folder.folder)),
+                 qPrintable(folder.setUp->description() + QLatin1Char(' ') + folder.setUp->detail));
+
+    tw::Environment environment;
+    environment.launcherFolder = folder.folder;
+    environment.serverSearch = tw::usualServerSearch(QDir::homePath());
+    tw::Form1 window(std::move(environment));
     window.Form_Load();
     window.show();
     return app.exec();

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "ui_Form1.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 
@@ -20,6 +21,9 @@ private slots:
     void findServerDocReportsAFailedSave();
     void typingAPathReportsEachMissingMapsFolder();
     void modFollowsItsText();
+    void foundServerIsOffered_data();
+    void foundServerIsOffered();
+    void useItOpensTheFoundServer();
 
 private:
     std::unique_ptr<DemoCopy> m_demo;
@@ -131,6 +135,84 @@ void FoldersTest::modFollowsItsText() {
     QVERIFY(form->ui().cmbMod->isEnabled());
     form->ui().cmbMod->setEditText("valve");
     QCOMPARE(form->state().ModFolder, QString("valve"));
+}
+
+namespace {
+// A home folder whose SteamCMD folder ~/hlds holds a server with the demo's mod folder.
+void installServerBelowHome(const DemoCopy& home) {
+    QVERIFY(QDir().rename(home.halfLife(), home.root() + "/hlds"));
+    writeFile(home.root() + "/hlds/hlds.exe", "MZ");
+}
+
+Environment searchingBelow(const QString& home) {
+    Environment env;
+    env.serverSearch = usualServerSearch(home);
+    return env;
+}
+} // namespace
+
+void FoldersTest::foundServerIsOffered_data() {
+    QTest::addColumn<bool>("folderSet");
+    QTest::addColumn<bool>("serverInstalled");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("no folder, server found") << false << true << true;
+    QTest::newRow("no folder, nothing found") << false << false << false;
+    QTest::newRow("folder set") << true << true << false;
+}
+
+void FoldersTest::foundServerIsOffered() {
+    QFETCH(bool, folderSet);
+    QFETCH(bool, serverInstalled);
+    QFETCH(bool, offered);
+    DemoCopy home;
+    if (serverInstalled)
+        installServerBelowHome(home);
+    const QString stored = !folderSet ? QString() : serverInstalled ? home.root() + "/hlds" : home.halfLife();
+    writeFile(home.root() + "/hlds.cfg", "\"" + stored.toUtf8() + "\",\"\"\r\n");
+    const QByteArray settings = readFile(home.root() + "/hlds.cfg");
+    RecordingPrompts prompts;
+    auto form = makeForm(home.root(), prompts, searchingBelow(home.root()));
+    form->Form_Load();
+
+    QCOMPARE(prompts.texts(), QStringList{});
+    QCOMPARE(form->ui().fraFoundServer->isVisibleTo(form.get()), offered);
+    if (offered) {
+        QCOMPARE(form->ui().lblFoundServer->text(),
+                 "Found a server in " + QDir::toNativeSeparators(home.root() + "/hlds"));
+        QCOMPARE(form->ui().cmdUseServer->text(), QString("Use it"));
+    }
+    // never chosen silently
+    QCOMPARE(form->state().HalfLifePath, stored);
+    QCOMPARE(readFile(home.root() + "/hlds.cfg"), settings);
+}
+
+// "Use it" is reached from Find with the keyboard and opens the folder as Find would.
+void FoldersTest::useItOpensTheFoundServer() {
+    DemoCopy home;
+    writeFile(home.root() + "/hlds.cfg", "\"\",\"\"\r\n");
+    installServerBelowHome(home);
+    const QString server = home.root() + "/hlds";
+    RecordingPrompts prompts;
+    auto form = makeForm(home.root(), prompts, searchingBelow(home.root()));
+    form->Form_Load();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+
+    form->ui().cmdFindHL->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->ui().cmdUseServer);
+    QVERIFY(form->ui().cmdUseServer->accessibleDescription().endsWith(QDir::toNativeSeparators(server)));
+    QTest::keyClick(form->ui().cmdUseServer, Qt::Key_Space);
+
+    QCOMPARE(prompts.texts(), QStringList{});
+    QCOMPARE(form->state().HalfLifePath, server);
+    QCOMPARE(form->ui().txtPath->text(), server);
+    QCOMPARE(form->ui().File2->count(), 10);
+    QCOMPARE(form->ui().lstMapCycle->count(), 5);
+    QCOMPARE(form->ui().cmbMap->count(), 5);
+    QVERIFY(form->ui().lstMotd->count() > 0);
+    QCOMPARE(readFile(home.root() + "/hlds.cfg"), "\"" + server.toUtf8() + "\",\"\"\r\n");
+    QVERIFY(!form->ui().fraFoundServer->isVisible());
 }
 
 QTEST_MAIN(FoldersTest)

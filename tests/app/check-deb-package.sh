@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# check-deb-package.sh BUILD: builds the Debian package of BUILD with cpack into a scratch folder,
+# unpacks it into a scratch root and checks what an installed launcher needs.
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 || {
+    cat "$scratch/cpack.log"
+    exit 1
+}
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+deb="$scratch/out/tarnwick_${version}_$(dpkg --print-architecture).deb"
+[[ -f $deb ]] || { ls "$scratch/out"; echo "FAIL: no $deb"; exit 1; }
+
+root="$scratch/root"
+dpkg -x "$deb" "$root"
+
+[[ -x $root/usr/bin/tarnwick && -f $root/usr/bin/tarnwick ]] || fail "usr/bin/tarnwick is not an executable file"
+desktop="$root/usr/share/applications/tarnwick.desktop"
+if [[ -f $desktop ]]; then
+    exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+    icon=$(sed -n 's/^Icon=//p' "$desktop")
+    [[ -x $root/usr/bin/${exec_line%% *} ]] || fail "desktop entry runs '$exec_line', which the package does not hold"
+    [[ -n $icon ]] || fail "desktop entry names no icon"
+    found_icon=$(find "$root/usr/share/icons/hicolor" -path "*/apps/$icon.*" 2>/dev/null | head -n 1)
+    [[ -n $found_icon ]] || fail "no icon named '$icon' in the hicolor theme"
+else
+    fail "no usr/share/applications/tarnwick.desktop"
+fi
+
+[[ $(dpkg-deb -f "$deb" Package) == tarnwick ]] || fail "package name is not tarnwick"
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6widgets6 libqt6network6 libqt6core6 libxcb1 libc6; do
+    # one entry of the comma-separated list, with or without a version
+    grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+
+if ((failures)); then
+    echo "--- contents"
+    dpkg-deb -c "$deb"
+    exit 1
+fi
+echo "ok: $(basename "$deb"), Depends: $depends"
