@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 long long standin_option_ms(const char* name) {
     const char* text = getenv(name);
@@ -16,4 +17,18 @@ long long standin_option_ms(const char* name) {
         return -1;
     }
     return ms;
+}
+
+long long standin_option_deadline(const char* name, long long start) {
+    long long ms = standin_option_ms(name);
+    return ms < 0 ? -1 : start + ms;
+}
+
+int standin_option_set(const char* name) {
+    const char* text = getenv(name);
+    return text && *text && strcmp(text, "0") != 0;
+}
+
+long long standin_earliest(long long a, long long b) {
+    return a < 0 ? b : b < 0 || a < b ? a : b;
 }

@@ -21,3 +21,10 @@ long long standin_option_ms(const char* name);
 
 /* True when the switch `name` (e.g. "TARNWICK_STANDIN_NO_WINDOW") is set to anything but "" or "0". */
 int standin_option_set(const char* name);
+
+/* The time (on the clock `start` is read from) at which the option `name` given in milliseconds
+ * falls due, or -1 when it is not set. */
+long long standin_option_deadline(const char* name, long long start);
+
+/* The earlier of two deadlines, where -1 means none. */
+long long standin_earliest(long long a, long long b);
