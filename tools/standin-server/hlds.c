@@ -68,14 +68,10 @@ int main(int argc, char** argv) {
         return 1;
     long long exit_at = standin_option_deadline("TARNWICK_STANDIN_EXIT_AFTER_MS", start);
     long long crash_at = standin_option_deadline("TARNWICK_STANDIN_CRASH_AFTER_MS", start);
-    int windowless = standin_option_set("TARNWICK_STANDIN_NO_WINDOW");
-    long long window_at =
-        windowless ? -1 : standin_option_deadline("TARNWICK_STANDIN_WINDOW_AFTER_MS", start);
-    if (!windowless && window_at < 0)
-        window_at = start;
+    long long window_at = standin_window_deadline(start);
 
     Display* dpy = NULL;
-    if (!windowless) {
+    if (window_at >= 0) {
         dpy = XOpenDisplay(NULL);
         if (!dpy) {
             fprintf(stderr, "hlds.exe: cannot open display\n");

@@ -32,3 +32,10 @@ int standin_option_set(const char* name) {
 long long standin_earliest(long long a, long long b) {
     return a < 0 ? b : b < 0 || a < b ? a : b;
 }
+
+long long standin_window_deadline(long long start) {
+    if (standin_option_set("TARNWICK_STANDIN_NO_WINDOW"))
+        return -1;
+    long long at = standin_option_deadline("TARNWICK_STANDIN_WINDOW_AFTER_MS", start);
+    return at < 0 ? start : at;
+}

@@ -28,3 +28,7 @@ long long standin_option_deadline(const char* name, long long start);
 
 /* The earlier of two deadlines, where -1 means none. */
 long long standin_earliest(long long a, long long b);
+
+/* When a server stand-in shows its window (TARNWICK_STANDIN_WINDOW_AFTER_MS, else at `start`), or
+ * -1 for none (TARNWICK_STANDIN_NO_WINDOW). */
+long long standin_window_deadline(long long start);

@@ -3,6 +3,7 @@
 // stderr (with the output pipe, when asked for, as the child's stdout and stderr).
 
 #include "platform/Platform.h"
+#include "platform/RequestTexts.h"
 #include "platform/linux/Children.h"
 #include "platform/linux/Fd.h"
 
@@ -148,20 +149,6 @@ private:
     bool m_ok = false;
 };
 
-bool hasNul(const std::string& s) {
-    return s.find('\0') != std::string::npos;
-}
-
-bool acceptableTexts(const StartRequest& request) {
-    if (hasNul(request.program) || hasNul(request.workingDir) ||
-        std::any_of(request.args.begin(), request.args.end(), hasNul))
-        return false;
-    return std::all_of(request.environment.begin(), request.environment.end(), [](const auto& variable) {
-        return !variable.first.empty() && variable.first.find('=') == std::string::npos &&
-               !hasNul(variable.first) && !hasNul(variable.second);
-    });
-}
-
 // The pipe for captured output: the launcher's read end non-blocking, both ends close-on-exec
 // (the child gets its copies of the write end through dup2).
 bool openOutputPipe(Fd& readEnd, Fd& writeEnd) {
@@ -185,7 +172,7 @@ NativeHandle exitHandleOf(pid_t pid) {
 
 std::optional<StartedProcess> startProcess(const StartRequest& request) {
     linux_backend::reapChildren();
-    if (!acceptableTexts(request))
+    if (!detail::acceptableTexts(request))
         return std::nullopt;
     const auto path = resolveProgram(request.program);
     if (!path)

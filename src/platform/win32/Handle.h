@@ -18,6 +18,12 @@ public:
 
     HANDLE get() const { return m_handle; }
     explicit operator bool() const { return m_handle != nullptr; }
+    // Hands the handle over; this object no longer closes it.
+    HANDLE release() {
+        HANDLE handle = m_handle;
+        m_handle = nullptr;
+        return handle;
+    }
 
 private:
     HANDLE m_handle;
