@@ -7,6 +7,7 @@
  * standin_options.h. */
 #define _GNU_SOURCE
 #include "standin_a2s.h"
+#include "standin_console.h"
 #include "standin_log.h"
 #include "standin_options.h"
 #include "standin_os.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
         }
     }
     struct standin_a2s* a2s = standin_a2s_open(argc, argv);
+    standin_print_start(argc, argv);
     int status = -1;
     while (status < 0) {
         if (dpy && window_closed(dpy))

@@ -1,30 +1,16 @@
 /* Stand-in for the native Linux dedicated server, built as hlds_linux: a console program with no
  * window and no display. It records how it was started (standin_log.h; the record holds
  * LD_LIBRARY_PATH), prints a few lines to standard output, answers A2S_INFO queries on its -port
- * (standin_a2s.h), and runs until it is killed. Options: standin_options.h; besides the timing
- * ones, TARNWICK_STANDIN_PRINT_LINES=n prints n numbered lines at once (a fast writer). */
+ * (standin_a2s.h), and runs until it is killed. Options: standin_options.h. */
 #define _GNU_SOURCE
 #include "standin_a2s.h"
+#include "standin_console.h"
 #include "standin_log.h"
 #include "standin_options.h"
 #include "standin_os.h"
 
 #include <errno.h>
 #include <poll.h>
-#include <stdio.h>
-#include <string.h>
-
-static void print_start(int argc, char** argv) {
-    printf("Tarnwick console server stand-in\n");
-    for (int i = 1; i + 1 < argc; ++i)
-        if (strcmp(argv[i], "+map") == 0)
-            printf("Map: %s\n", argv[i + 1]);
-    long long lines = standin_option_ms("TARNWICK_STANDIN_PRINT_LINES");
-    for (long long i = 1; i <= lines; ++i)
-        printf("line %lld\n", i);
-    printf("Server ready\n");
-    fflush(stdout);
-}
 
 int main(int argc, char** argv) {
     long long start = standin_now_ms();
@@ -35,7 +21,7 @@ int main(int argc, char** argv) {
     long long exit_at = standin_option_deadline("TARNWICK_STANDIN_EXIT_AFTER_MS", start);
     long long crash_at = standin_option_deadline("TARNWICK_STANDIN_CRASH_AFTER_MS", start);
     struct standin_a2s* a2s = standin_a2s_open(argc, argv);
-    print_start(argc, argv);
+    standin_print_start(argc, argv);
 
     for (;;) {
         long long now = standin_now_ms();

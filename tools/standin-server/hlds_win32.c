@@ -7,6 +7,7 @@
  * is written before the window exists, so whoever sees the window can read the record. Options:
  * standin_options.h (a crash ends it with exit code 3, as abort gives). */
 #include "standin_a2s.h"
+#include "standin_console.h"
 #include "standin_log.h"
 #include "standin_options.h"
 #include "standin_os.h"
@@ -110,6 +111,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
         return 1;
     }
     struct standin_a2s* a2s = standin_a2s_open(argc, argv);
+    standin_print_start(argc, argv);
     standin_free_argv(argv);
     int status = run(instance, show, a2s, start);
     standin_a2s_close(a2s);

@@ -1,5 +1,7 @@
 #include "standin_a2s.h"
 
+#include "standin_options.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,20 +17,12 @@ struct standin_a2s {
     int max_players;
 };
 
-/* The argument after `name`, or `fallback`. */
-static const char* argument_after(int argc, char** argv, const char* name, const char* fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (strcmp(argv[i], name) == 0)
-            return argv[i + 1];
-    return fallback;
-}
-
 static void copy_text(char* to, size_t capacity, const char* from) {
     snprintf(to, capacity, "%s", from);
 }
 
 struct standin_a2s* standin_a2s_open(int argc, char** argv) {
-    const char* port_text = argument_after(argc, argv, "-port", NULL);
+    const char* port_text = standin_argument(argc, argv, "-port", NULL);
     if (!port_text)
         return NULL;
     char* end = NULL;
@@ -50,9 +44,9 @@ struct standin_a2s* standin_a2s_open(int argc, char** argv) {
         (unsigned long long)standin_pid() * 2654435761u + (unsigned long long)standin_now_ms();
     for (int i = 0; i < challenge_size; ++i)
         a2s->challenge[i] = (unsigned char)(seed >> (8 * i));
-    copy_text(a2s->map, sizeof a2s->map, argument_after(argc, argv, "+map", "crossfire"));
-    copy_text(a2s->folder, sizeof a2s->folder, argument_after(argc, argv, "-game", "valve"));
-    int max_players = atoi(argument_after(argc, argv, "+maxplayers", "8"));
+    copy_text(a2s->map, sizeof a2s->map, standin_argument(argc, argv, "+map", "crossfire"));
+    copy_text(a2s->folder, sizeof a2s->folder, standin_argument(argc, argv, "-game", "valve"));
+    int max_players = atoi(standin_argument(argc, argv, "+maxplayers", "8"));
     a2s->max_players = max_players < 0 ? 0 : max_players > 255 ? 255 : max_players;
     return a2s;
 }

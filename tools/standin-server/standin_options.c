@@ -13,7 +13,7 @@ long long standin_option_ms(const char* name) {
     errno = 0;
     long long ms = strtoll(text, &end, 10);
     if (errno || *end || ms < 0) {
-        fprintf(stderr, "hlds.exe: ignoring %s=%s (not a number of milliseconds)\n", name, text);
+        fprintf(stderr, "stand-in: ignoring %s=%s (not a number)\n", name, text);
         return -1;
     }
     return ms;
@@ -38,4 +38,11 @@ long long standin_window_deadline(long long start) {
         return -1;
     long long at = standin_option_deadline("TARNWICK_STANDIN_WINDOW_AFTER_MS", start);
     return at < 0 ? start : at;
+}
+
+const char* standin_argument(int argc, char** argv, const char* name, const char* fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return fallback;
 }

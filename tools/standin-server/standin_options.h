@@ -7,8 +7,8 @@
  *   TARNWICK_STANDIN_WINDOW_AFTER_MS=n     shows its window only n ms after start (the record is
  *                                          written first)
  *   TARNWICK_STANDIN_NO_WINDOW=1           runs with no window at all (needs no display)
- *   TARNWICK_STANDIN_PRINT_LINES=n         the console server (hlds_linux): prints n numbered lines
- *                                          to standard output at once, then settles
+ *   TARNWICK_STANDIN_PRINT_LINES=n         prints n numbered lines to standard output at once (a
+ *                                          fast writer), then settles (standin_console.h)
  *
  * Every server stand-in (hlds.exe on each system, hlds_linux) answers the A2S_INFO query on UDP
  * 127.0.0.1:<its -port argument> (standin_a2s.h), so a test can make it stop answering with
@@ -32,3 +32,6 @@ long long standin_earliest(long long a, long long b);
 /* When a server stand-in shows its window (TARNWICK_STANDIN_WINDOW_AFTER_MS, else at `start`), or
  * -1 for none (TARNWICK_STANDIN_NO_WINDOW). */
 long long standin_window_deadline(long long start);
+
+/* The argument after the argument `name` (e.g. "-port"), or `fallback` when there is none. */
+const char* standin_argument(int argc, char** argv, const char* name, const char* fallback);

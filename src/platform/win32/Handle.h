@@ -13,6 +13,8 @@ public:
         if (m_handle != nullptr)
             CloseHandle(m_handle);
     }
+    UniqueHandle(UniqueHandle&& other) noexcept
+        : m_handle(other.release()) {}
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
 
