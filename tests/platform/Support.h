@@ -86,8 +86,9 @@ private:
 
 // Polls `condition` until it holds or a generous limit has passed (the limit only guards against a
 // hanging test; nothing is asserted about how long it took).
-inline bool eventually(const std::function<bool()>& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::seconds patience = std::chrono::seconds(20)) {
+    const auto limit = std::chrono::steady_clock::now() + patience;
     for (;;) {
         os::processOwnEvents();
         if (condition())

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
@@ -281,6 +282,95 @@ TEST(ServerStandins, AnswerTheInfoQueryWithAChallengeFirst) {
         EXPECT_TRUE(terminateProcess(server->pid));
         tw::platform::releaseProcess(*server);
     }
+}
+
+bool onPath(const std::string& program) {
+    std::stringstream folders(os::getEnv("PATH").value_or(""));
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// Runs a Wine tool with the private prefix and waits until it has ended.
+bool runWineTool(const std::string& tool, const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& wineEnvironment) {
+    tw::platform::StartRequest request;
+    request.program = tool;
+    request.args = args;
+    request.environment = wineEnvironment;
+    auto started = tw::platform::startProcess(request);
+    if (!started)
+        return false;
+    const bool ended =
+        eventually([&] { return tw::platform::processHasEnded(*started); }, std::chrono::minutes(3));
+    tw::platform::releaseProcess(*started);
+    return ended;
+}
+
+std::string windowsForm(const std::filesystem::path& unixPath) {
+    std::string path = "Z:" + unixPath.string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// A Windows program under Wine runs in Wine's loader; its program file is still its .exe, however
+// Wine was given the path: a Unix path, a Windows path through drive Z: or the prefix's own C:, or a
+// name in the folder it starts in. The prefix is the program's own WINEPREFIX, not the launcher's.
+TEST(ProcessProgramPath, MapsAWineProgramToItsUnixPath) {
+    const std::string win32Standin = WIN32_STANDIN_HLDS;
+    if (!onPath("wine"))
+        GTEST_SKIP() << "wine is not installed";
+    if (!std::filesystem::exists(win32Standin))
+        GTEST_SKIP() << "the Win32 stand-in is not built (scripts/test-windows builds it)";
+    const TempDir prefix;
+    const std::vector<std::pair<std::string, std::string>> wine = {
+        {"WINEPREFIX", prefix.str()}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+    ASSERT_TRUE(runWineTool("wineserver", {"-p"}, wine));
+    ASSERT_TRUE(runWineTool("wineboot", {"-i"}, wine));
+
+    const TempDir folder("server dir");
+    const auto inFolder = folder.path() / "hlds.exe";
+    std::filesystem::copy_file(win32Standin, inFolder);
+    const auto onDriveC = prefix.path() / "drive_c" / "Games dir" / "hlds.exe";
+    std::filesystem::create_directories(onDriveC.parent_path());
+    std::filesystem::copy_file(win32Standin, onDriveC);
+    struct Case {
+        std::string given;
+        std::filesystem::path file;
+    } const cases[] = {
+        {inFolder.string(), inFolder},
+        {windowsForm(inFolder), inFolder},
+        {"C:\\Games dir\\hlds.exe", onDriveC},
+        {"hlds.exe", inFolder},
+    };
+    auto environment = wine;
+    environment.emplace_back("TARNWICK_STANDIN_NO_WINDOW", "1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        tw::platform::StartRequest request;
+        request.program = "wine";
+        request.args = {c.given, "-port", "27015"};
+        request.workingDir = folder.str();
+        request.environment = environment;
+        auto server = tw::platform::startProcess(request);
+        ASSERT_TRUE(server.has_value());
+        // Until Wine has loaded the program, the process is Wine's own script and loader.
+        std::string path;
+        EXPECT_TRUE(eventually(
+            [&] {
+                path = tw::platform::processProgramPath(server->pid);
+                std::error_code error;
+                return std::filesystem::equivalent(path, c.file, error);
+            },
+            std::chrono::minutes(2)))
+            << "last seen: " << path;
+        EXPECT_EQ(std::filesystem::path(path).lexically_normal(), std::filesystem::path(path)) << path;
+        EXPECT_TRUE(terminateProcess(server->pid));
+        tw::platform::releaseProcess(*server);
+    }
+    EXPECT_TRUE(runWineTool("wineserver", {"-k"}, wine));
 }
 
 } // namespace
