@@ -105,9 +105,9 @@ bool processIsAlive(std::int64_t pid);
 bool askProcessToEnd(std::int64_t pid);
 
 // The full path of the program file the process runs, in the launcher's own path form, or an empty
-// string when it is not known. Linux: the target of /proc/PID/exe, or for a Windows program under
-// Wine the Unix path of its .exe (the drive letter mapped through the prefix's dosdevices links,
-// the prefix from $WINEPREFIX, else ~/.wine). Windows: QueryFullProcessImageNameW.
+// string when it is not known or the process has ended. Linux: the target of /proc/PID/exe, or for a Windows
+// program under Wine the Unix path of its .exe (the drive letter mapped through the prefix's dosdevices
+// links, the prefix from $WINEPREFIX, else ~/.wine). Windows: QueryFullProcessImageNameW.
 std::string processProgramPath(std::int64_t pid);
 
 // The full path of the first file named `fileName` in `startFolder` or below it, or an empty string.

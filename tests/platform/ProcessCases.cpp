@@ -376,7 +376,9 @@ TEST(StartProcess, CapturesStandardOutputAndErrorInOnePipe) {
     const Started server(request);
     ASSERT_TRUE(server);
     ASSERT_NE(server->output, noHandle);
-    const std::string output = readOutputToEnd(server->output);
+    std::string output = readOutputToEnd(server->output);
+    // Windows programs end their lines with CR LF.
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
     EXPECT_NE(output.find("Server stand-in started\n"), std::string::npos) << output; // standard output
     EXPECT_NE(output.find("Map: de_dust\n"), std::string::npos) << output;            // standard error
     EXPECT_NE(output.find("line 1\nline 2\nline 3\nServer ready\n"), std::string::npos) << output;
