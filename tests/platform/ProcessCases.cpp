@@ -314,13 +314,15 @@ StartRequest serverRequest(const std::string& folder,
 TEST(StartProcess, ExitHandleIsReadyOnceTheServerHasEnded) {
     struct Ending {
         const char* what;
-        const char* option; // set to 300 ms, or nothing
+        const char* option; // or nothing
+        const char* value;
         bool (*end)(std::int64_t pid);
     } const endings[] = {
-        {"exits by itself", "TARNWICK_STANDIN_EXIT_AFTER_MS", nullptr},
-        {"crashes", "TARNWICK_STANDIN_CRASH_AFTER_MS", nullptr},
-        {"is asked to end", nullptr, askProcessToEnd},
-        {"is terminated", nullptr, terminateProcess},
+        {"exits at once", "TARNWICK_STANDIN_EXIT_AT_ONCE", "1", nullptr},
+        {"exits by itself", "TARNWICK_STANDIN_EXIT_AFTER_MS", "300", nullptr},
+        {"crashes", "TARNWICK_STANDIN_CRASH_AFTER_MS", "300", nullptr},
+        {"is asked to end", nullptr, nullptr, askProcessToEnd},
+        {"is terminated", nullptr, nullptr, terminateProcess},
     };
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.what);
@@ -328,7 +330,7 @@ TEST(StartProcess, ExitHandleIsReadyOnceTheServerHasEnded) {
         const ScopedEnv log("TARNWICK_STANDIN_LOG", dir.str() + "/starts.log");
         std::vector<std::pair<std::string, std::string>> environment;
         if (ending.option != nullptr)
-            environment.emplace_back(ending.option, "300");
+            environment.emplace_back(ending.option, ending.value);
         const Started server(serverRequest(dir.str(), environment));
         ASSERT_TRUE(server);
         ASSERT_NE(server->exitHandle, noHandle);
