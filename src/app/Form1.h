@@ -98,7 +98,8 @@ private:
     void setUpStatusBar();
     void measureMapCycleRowHeight();
     void fillModList(const QStringList& mods);
-    Outcome loadEditorFiles();
+    void loadEditorFiles();
+    void refuseFolder(const QString& folder);
     Outcome saveLauncherSettings(const QString& halfLifePath);
 
     Environment m_env;
