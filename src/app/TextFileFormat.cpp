@@ -68,8 +68,6 @@ DecodedText decodeText(const QByteArray& bytes) {
         decoded.format.encoding = TextEncoding::EightBit;
     }
     decoded.format.lineEnd = firstLineEnd(decoded.text);
-    decoded.format.lastLineEnded =
-        decoded.text.isEmpty() || decoded.text.endsWith(u'\n') || decoded.text.endsWith(u'\r');
     return decoded;
 }
 
@@ -77,11 +75,14 @@ std::variant<QByteArray, UnencodableCharacter> encodeLines(const QStringList& li
                                                            const TextFormat& format) {
     // one pass over the whole text, so no character is cut at a line boundary
     const QString end = lineEndText(format.lineEnd);
-    QString text = lines.join(end);
-    if (!lines.isEmpty() && format.lastLineEnded)
-        text += end;
+    QString text;
+    for (const QString& line : lines)
+        text += line + end;
+    return encodeText(text, format.encoding);
+}
 
-    if (format.encoding == TextEncoding::EightBit) {
+std::variant<QByteArray, UnencodableCharacter> encodeText(const QString& text, TextEncoding encoding) {
+    if (encoding == TextEncoding::EightBit) {
         char32_t unencodable = 0;
         if (std::optional<QByteArray> bytes = encodeEightBit(text, unencodable))
             return *bytes;
@@ -90,7 +91,7 @@ std::variant<QByteArray, UnencodableCharacter> encodeLines(const QStringList& li
     if (const std::optional<char32_t> half = loneSurrogate(text))
         return UnencodableCharacter{*half};
     const QByteArray utf8 = text.toUtf8();
-    return format.encoding == TextEncoding::Utf8WithBom ? byteOrderMark + utf8 : utf8;
+    return encoding == TextEncoding::Utf8WithBom ? byteOrderMark + utf8 : utf8;
 }
 
 QString encodingName(TextEncoding encoding) {

@@ -18,11 +18,10 @@ enum class TextEncoding {
 enum class LineEnd { CrLf, Lf, Cr };
 
 // Everything needed to write a file back the way it was read. The default is what the launcher
-// writes for a new file: UTF-8, lines ended by CR LF, the last line included.
+// writes for a new file: UTF-8, lines ended by CR LF.
 struct TextFormat {
     TextEncoding encoding = TextEncoding::Utf8;
     LineEnd lineEnd = LineEnd::CrLf;
-    bool lastLineEnded = true;
 
     bool operator==(const TextFormat&) const = default;
 };
@@ -42,8 +41,10 @@ struct UnencodableCharacter {
     char32_t character;
 };
 
-// `lines` in `format`, each followed by the format's line end (the last one only when the format
-// says so). Nothing but the character when one of them cannot be stored.
+// `text` stored in `encoding`; nothing but the character when one of them cannot be stored.
+std::variant<QByteArray, UnencodableCharacter> encodeText(const QString& text, TextEncoding encoding);
+
+// `lines` in `format`, each followed by the format's line end.
 std::variant<QByteArray, UnencodableCharacter> encodeLines(const QStringList& lines,
                                                            const TextFormat& format);
 

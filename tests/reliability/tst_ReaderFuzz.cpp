@@ -28,7 +28,8 @@ const QString webAddress = QStringLiteral("http://tarnwick.example.org");
 // promise in words, or nothing.
 using Reader = std::function<QString(const QString& path, const QString& text)>;
 
-// Saving what was read, in the format it was read in, and doing so again gives the same bytes.
+// Saving what was read, in the format it was read in, gives a file that would be saved again with
+// the same bytes.
 QString motdReadsBackAsWritten(const QString& path, const QString&) {
     TextFormat format;
     const auto entries = readMotd(path, webAddress, &format);
@@ -43,10 +44,9 @@ QString motdReadsBackAsWritten(const QString& path, const QString&) {
     const auto again = readMotd(copy, webAddress, &againFormat);
     if (!std::holds_alternative<QStringList>(again))
         return QStringLiteral("the saved file cannot be read");
-    if (const Outcome failure = writeMotd(copy, std::get<QStringList>(again), webAddress, againFormat))
-        return QStringLiteral("cannot save the entries again: ") + failure->description();
-    if (readFile(copy) != saved)
-        return QStringLiteral("saving again changed the bytes: %1")
+    const auto savedAgain = encodeLines(std::get<QStringList>(again) + motdTrailer(webAddress), againFormat);
+    if (!std::holds_alternative<QByteArray>(savedAgain) || std::get<QByteArray>(savedAgain) != saved)
+        return QStringLiteral("saving again would change the bytes %1")
             .arg(QString::fromLatin1(saved.left(200).toHex(' ')));
     return {};
 }
@@ -54,9 +54,8 @@ QString motdReadsBackAsWritten(const QString& path, const QString&) {
 // Any bytes decode to a text that encodes back to exactly those bytes.
 QString bytesComeBackUnchanged(const QString& path, const QString&) {
     const QByteArray bytes = readFile(path);
-    DecodedText decoded = decodeText(bytes);
-    decoded.format.lastLineEnded = false; // the text carries its own line breaks
-    const auto encoded = encodeLines({decoded.text}, decoded.format);
+    const DecodedText decoded = decodeText(bytes);
+    const auto encoded = encodeText(decoded.text, decoded.format.encoding);
     if (const auto* refused = std::get_if<UnencodableCharacter>(&encoded))
         return QStringLiteral("the decoded text holds %1, which its own encoding cannot store")
             .arg(describeCharacter(refused->character));
