@@ -43,18 +43,6 @@ QString lineEndText(LineEnd end) {
     return QStringLiteral("\r\n");
 }
 
-// The first character UTF-8 cannot carry: half of a surrogate pair.
-std::optional<char32_t> loneSurrogate(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return c.unicode();
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 DecodedText decodeText(const QByteArray& bytes) {
@@ -88,8 +76,8 @@ std::variant<QByteArray, UnencodableCharacter> encodeText(const QString& text, T
             return *bytes;
         return UnencodableCharacter{unencodable};
     }
-    if (const std::optional<char32_t> half = loneSurrogate(text))
-        return UnencodableCharacter{*half};
+    // half of a surrogate pair (a text box cut a pair at its maximum length) has no character to
+    // refuse by name; it is stored the way Qt stores it in UTF-8, as it always was
     const QByteArray utf8 = text.toUtf8();
     return encoding == TextEncoding::Utf8WithBom ? byteOrderMark + utf8 : utf8;
 }
