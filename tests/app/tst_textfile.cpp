@@ -92,13 +92,15 @@ void TextFileTest::replacedFileKeepsModeAndOwner() {
     const bool asRoot = ::geteuid() == 0;
     if (asRoot)
         QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
-    QCOMPARE(::chmod(native.constData(), 02604), 0);
+    // the set-group bit only where it surely sticks: another user may not set it on a foreign group
+    const mode_t mode = asRoot ? 02604 : 0604;
+    QCOMPARE(::chmod(native.constData(), mode), 0);
 
     QVERIFY(!writeTextFile(path, {"new"}));
     QCOMPARE(readFile(path), QByteArray("new\r\n"));
     struct stat after {};
     QCOMPARE(::stat(native.constData(), &after), 0);
-    QCOMPARE(after.st_mode & 07777, mode_t(02604));
+    QCOMPARE(after.st_mode & 07777, mode);
     if (!asRoot)
         QSKIP("owner and group are kept only for an administrator");
     QCOMPARE(after.st_uid, uid_t(65534));
