@@ -102,7 +102,8 @@ private:
     void setUpStatusBar();
     void measureMapCycleRowHeight();
     void fillModList(const QStringList& mods);
-    Outcome loadEditorFiles();
+    void loadEditorFiles();
+    void refuseFolder(const QString& folder);
     Outcome saveLauncherSettings(const QString& halfLifePath);
     // Find's steps after the editor lists are cleared: `choose` gives the folder, empty when none.
     void openHalfLifeFolder(const std::function<QString()>& choose);

@@ -25,10 +25,16 @@ void Form1::openHalfLifeFolder(const std::function<QString()>& choose) {
             showMessage(QStringLiteral("Couldn't find folder."));
             return std::nullopt;
         }
+        if (!fitsLauncherSettings(m_state.HalfLifePath)) {
+            refuseFolder(m_state.HalfLifePath);
+            m_state.HalfLifePath.clear(); // as if no folder had been chosen
+            return std::nullopt;
+        }
+        // edits leave the new folder's server.cfg alone until it has been read
+        m_state.LoadingServerCfg = true;
         m_ui->txtPath->setText(m_state.HalfLifePath);
         m_ui->fraFoundServer->hide(); // a folder is set: nothing left to offer
-        if (Outcome failure = loadEditorFiles())
-            return failure;
+        loadEditorFiles();
         if (Outcome failure = saveLauncherSettings(m_state.HalfLifePath))
             return failure;
         return m_serverCfg->ReadServerCfg();
@@ -44,7 +50,12 @@ Outcome Form1::saveLauncherSettings(const QString& halfLifePath) {
 }
 
 void Form1::cmdFindSD_Click() {
-    m_ui->txtServerDoc->setText(BrowseForFolder());
+    const QString chosen = BrowseForFolder();
+    if (!fitsLauncherSettings(chosen)) {
+        refuseFolder(chosen); // the ServerDoc folder stays as it was
+        return;
+    }
+    m_ui->txtServerDoc->setText(chosen);
     if (m_ui->txtServerDoc->text().isEmpty())
         showMessage(QStringLiteral("Couldn't find folder."));
 
@@ -58,6 +69,13 @@ void Form1::cmdFindSD_Click() {
     }
     m_ui->chkServerDoc->setEnabled(true);
     m_ui->chkServerDoc->setCheckState(Qt::Unchecked);
+}
+
+void Form1::refuseFolder(const QString& folder) {
+    showMessage(QStringLiteral("The folder %1 cannot be used: its path holds a double quote (\"), which the "
+                               "launcher's settings file cannot store. Please rename it or choose another.")
+                    .arg(QDir::toNativeSeparators(folder)),
+                QMessageBox::Warning);
 }
 
 void Form1::txtPath_Change() {

@@ -75,6 +75,8 @@ Outcome Form1::LoadSettings() {
     m_state.HalfLifePath = m_ui->txtPath->text();
     if (m_state.HalfLifePath.isEmpty())
         return std::nullopt;
+    // edits leave this folder's server.cfg alone until it has been read
+    m_state.LoadingServerCfg = true;
 
     if (Outcome failure =
             m_mapCycle->pointMapsListAt(modPath(m_state.HalfLifePath, m_state.ModFolder, "maps")))
@@ -83,18 +85,19 @@ Outcome Form1::LoadSettings() {
     m_ui->cmbMod->setEditText(m_ui->cmbMod->count() > 0 ? m_ui->cmbMod->itemText(0) : QString());
     m_ui->cmbMod->setEnabled(false); // the mod is fixed for the rest of the run
 
-    if (Outcome failure = loadEditorFiles())
-        return failure;
+    loadEditorFiles();
     return m_serverCfg->ReadServerCfg();
 }
 
 // mapcycle.txt and motd.txt of the Half-Life folder into their editors, each with its context line.
-Outcome Form1::loadEditorFiles() {
+// A failure of either is reported and the load goes on: server.cfg does not depend on them.
+void Form1::loadEditorFiles() {
     setErrorContext(openingContext(modPath(m_state.HalfLifePath, m_state.ModFolder, "mapcycle.txt")));
     if (Outcome failure = m_mapCycle->loadMapCycle())
-        return failure;
+        ReportError(*failure);
     setErrorContext(openingContext(modPath(m_state.HalfLifePath, m_state.ModFolder, "motd.txt")));
-    return m_motd->cmdMotdReset_Click();
+    if (Outcome failure = m_motd->cmdMotdReset_Click())
+        ReportError(*failure);
 }
 
 } // namespace tw

@@ -22,7 +22,14 @@ std::variant<LauncherSettings, Failure> readLauncherSettings(const QString& path
     return LauncherSettings{fields[0], fields[1]};
 }
 
+bool fitsLauncherSettings(const QString& folder) {
+    return !folder.contains(QLatin1Char('"'));
+}
+
 Outcome writeLauncherSettings(const QString& path, const LauncherSettings& settings) {
+    if (!fitsLauncherSettings(settings.halfLifePath) || !fitsLauncherSettings(settings.serverDocPath))
+        return Failure{FailureKind::CannotWrite,
+                       QStringLiteral("a folder holding a double quote cannot be stored")};
     const auto quoted = [](const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
     return writeTextFile(path,
                          {quoted(settings.halfLifePath) + QLatin1Char(',') + quoted(settings.serverDocPath)});

@@ -25,7 +25,11 @@ struct LauncherSettings {
 // Reads the first two fields; fewer than two is a read past the end of the file.
 std::variant<LauncherSettings, Failure> readLauncherSettings(const QString& path);
 
-// One line: both folders in double quotes, separated by a comma.
+// Whether `folder` can be stored: a double quote would end its quoted field early.
+bool fitsLauncherSettings(const QString& folder);
+
+// One line in UTF-8: both folders in double quotes, separated by a comma. A folder that does not
+// fit is refused and nothing is written.
 Outcome writeLauncherSettings(const QString& path, const LauncherSettings& settings);
 
 } // namespace tw

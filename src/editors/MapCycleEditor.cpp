@@ -40,8 +40,13 @@ Outcome MapCycleEditor::pointMapsListAt(const QString& folder) {
     return m_mapsList->pointAt(folder);
 }
 
+std::variant<QStringList, Failure> MapCycleEditor::readFile() {
+    m_fileFormat = {};
+    return readMapCycle(modFile(m_form, mapCycleName), &m_fileFormat);
+}
+
 Outcome MapCycleEditor::loadMapCycle() {
-    auto names = readMapCycle(modFile(m_form, mapCycleName));
+    auto names = readFile();
     if (auto* failure = std::get_if<Failure>(&names))
         return *failure;
     const QStringList& loaded = std::get<QStringList>(names);
@@ -54,10 +59,9 @@ Outcome MapCycleEditor::loadMapCycle() {
 
 void MapCycleEditor::cmdReset_Click() {
     m_form.ui().lstMapCycle->clear();
-    const QString path = modFile(m_form, mapCycleName);
-    auto names = readMapCycle(path);
+    auto names = readFile();
     if (auto* failure = std::get_if<Failure>(&names)) {
-        reportFileFailure(m_form, path, *failure);
+        reportFileFailure(m_form, modFile(m_form, mapCycleName), *failure);
         return;
     }
     m_form.ui().lstMapCycle->addItems(std::get<QStringList>(names));
@@ -71,8 +75,9 @@ void MapCycleEditor::cmdSave_Click() {
     const QStringList names = entryTexts(*m_form.ui().lstMapCycle);
     if (names.isEmpty())
         return;
-    const bool saved = saveModFile(m_form, mapCycleName,
-                                   [&names](const QString& path) { return writeMapCycle(path, names); });
+    const bool saved = saveModFile(m_form, mapCycleName, [this, &names](const QString& path) {
+        return writeMapCycle(path, names, m_fileFormat);
+    });
     if (!saved)
         return; // the starting-map list keeps the rotation it had
     QComboBox& cmbMap = *m_form.ui().cmbMap;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ErrorControl.h"
+#include "app/TextFileFormat.h"
 
 #include <QObject>
 
@@ -49,9 +50,13 @@ private:
     void appendEntry(const QString& name);
     void moveSelectedTo(int gap);
 
+    // reads mapcycle.txt, remembering how it is stored (the default when it cannot be read)
+    std::variant<QStringList, Failure> readFile();
+
     Form1& m_form;
     MapsList* m_mapsList;
     MapCycleDrags* m_drags;
+    TextFormat m_fileFormat; // how mapcycle.txt was stored when last read; Save keeps it
 };
 
 } // namespace tw

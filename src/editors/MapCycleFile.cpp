@@ -9,15 +9,15 @@ QStringList mapCycleNames(const QString& text) {
     return readFields(text);
 }
 
-std::variant<QStringList, Failure> readMapCycle(const QString& path) {
-    auto text = readTextFile(path);
+std::variant<QStringList, Failure> readMapCycle(const QString& path, TextFormat* format) {
+    auto text = readTextFile(path, format);
     if (auto* failure = std::get_if<Failure>(&text))
         return *failure;
     return mapCycleNames(std::get<QString>(text));
 }
 
-Outcome writeMapCycle(const QString& path, const QStringList& names) {
-    return writeTextFile(path, names);
+Outcome writeMapCycle(const QString& path, const QStringList& names, const TextFormat& format) {
+    return writeTextFile(path, names, format);
 }
 
 QString mapNameOfFile(const QString& fileName) {

@@ -34,7 +34,8 @@ MotdEditor::MotdEditor(Form1& form)
 Outcome MotdEditor::cmdMotdReset_Click() {
     QListWidget& list = *m_form.ui().lstMotd;
     list.clear();
-    auto entries = readMotd(modFile(m_form, motdName), webAddress());
+    m_fileFormat = {};
+    auto entries = readMotd(modFile(m_form, motdName), webAddress(), &m_fileFormat);
     if (auto* failure = std::get_if<Failure>(&entries))
         return *failure;
     list.addItems(std::get<QStringList>(entries));
@@ -45,8 +46,9 @@ void MotdEditor::cmdMotdSave_Click() {
     const QStringList entries = entryTexts(*m_form.ui().lstMotd);
     if (entries.isEmpty())
         return;
-    saveModFile(m_form, motdName,
-                [&entries](const QString& path) { return writeMotd(path, entries, webAddress()); });
+    saveModFile(m_form, motdName, [this, &entries](const QString& path) {
+        return writeMotd(path, entries, webAddress(), m_fileFormat);
+    });
 }
 
 void MotdEditor::cmdMotdClear_Click() {

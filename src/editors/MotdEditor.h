@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ErrorControl.h"
+#include "app/TextFileFormat.h"
 
 #include <QObject>
 
@@ -27,6 +28,7 @@ public:
 
 private:
     Form1& m_form;
+    TextFormat m_fileFormat; // how motd.txt was stored when last read; Save keeps it
 };
 
 } // namespace tw

@@ -33,15 +33,17 @@ QStringList motdEntries(const QString& text, const QString& webAddress) {
     return lines;
 }
 
-std::variant<QStringList, Failure> readMotd(const QString& path, const QString& webAddress) {
-    auto text = readTextFile(path);
+std::variant<QStringList, Failure> readMotd(const QString& path, const QString& webAddress,
+                                            TextFormat* format) {
+    auto text = readTextFile(path, format);
     if (auto* failure = std::get_if<Failure>(&text))
         return *failure;
     return motdEntries(std::get<QString>(text), webAddress);
 }
 
-Outcome writeMotd(const QString& path, const QStringList& entries, const QString& webAddress) {
-    return writeTextFile(path, entries + motdTrailer(webAddress));
+Outcome writeMotd(const QString& path, const QStringList& entries, const QString& webAddress,
+                  const TextFormat& format) {
+    return writeTextFile(path, entries + motdTrailer(webAddress), format);
 }
 
 } // namespace tw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ErrorControl.h"
+#include "app/TextFileFormat.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +21,13 @@ bool isTrailerLine(const QString& line, const QString& webAddress);
 // kept), trailer lines dropped. A final line break gives no extra line; an empty line is kept.
 QStringList motdEntries(const QString& text, const QString& webAddress);
 
-// Reads the message lines of the motd.txt at `path`.
-std::variant<QStringList, Failure> readMotd(const QString& path, const QString& webAddress);
+// Reads the message lines of the motd.txt at `path`; `format` receives how the file is stored.
+std::variant<QStringList, Failure> readMotd(const QString& path, const QString& webAddress,
+                                            TextFormat* format = nullptr);
 
-// Replaces the motd.txt at `path` with `entries` followed by the trailer; a failure leaves the old file.
-Outcome writeMotd(const QString& path, const QStringList& entries, const QString& webAddress);
+// Replaces the motd.txt at `path` with `entries` followed by the trailer, stored in `format`; a
+// failure leaves the old file.
+Outcome writeMotd(const QString& path, const QStringList& entries, const QString& webAddress,
+                  const TextFormat& format = {});
 
 } // namespace tw

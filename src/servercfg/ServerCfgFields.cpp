@@ -51,7 +51,8 @@ Outcome ServerCfgFields::ReadServerCfg() {
     const QString path = serverCfgPath();
     ErrorControl::setErrorContext(ErrorControl::openingContext(path));
 
-    const auto text = readTextFile(path);
+    m_fileFormat = {};
+    const auto text = readTextFile(path, &m_fileFormat);
     if (const Failure* failure = std::get_if<Failure>(&text)) {
         if (failure->kind != FailureKind::FileNotFound)
             return *failure;
@@ -71,7 +72,8 @@ Outcome ServerCfgFields::ReadServerCfg() {
 Outcome ServerCfgFields::WriteServerCfg() {
     if (m_form.state().HalfLifePath.isEmpty())
         return Failure{FailureKind::FolderNotFound, QStringLiteral("no Half-Life folder has been chosen")};
-    if (Outcome failure = writeServerCfgFile(serverCfgPath(), renderServerCfg(m_controls.values())))
+    if (Outcome failure =
+            writeServerCfgFile(serverCfgPath(), renderServerCfg(m_controls.values()), m_fileFormat))
         return failure;
     m_shownEditFailure.clear();
     emit serverCfgWritten();

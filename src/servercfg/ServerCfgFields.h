@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ErrorControl.h"
+#include "app/TextFileFormat.h"
 #include "servercfg/VariableFieldControls.h"
 
 #include <QObject>
@@ -19,7 +20,8 @@ public:
     // Fills the chase-camera modes and the schedule's hour and minute lists.
     void FillComboLists();
     // Reads server.cfg into the form. A missing file is no failure: the form keeps its values.
-    // After any other failure LoadingServerCfg stays set, so edits do not write.
+    // After any other failure LoadingServerCfg stays set, so edits do not write. How the file is
+    // stored (encoding, line ends) is kept for the writes that follow.
     Outcome ReadServerCfg();
     // Replaces server.cfg with the fields as they are now.
     Outcome WriteServerCfg();
@@ -41,6 +43,7 @@ private:
     Form1& m_form;
     VariableFieldControls m_controls;
     QString m_shownEditFailure; // the write failure last shown for an edit; cleared by a good write
+    TextFormat m_fileFormat;    // how server.cfg was stored when last read
 };
 
 } // namespace tw

@@ -2,8 +2,8 @@
 
 #include "app/TextFile.h"
 
-#include <QFile>
-#include <QStringDecoder>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tw {
 
@@ -48,23 +48,23 @@ QString renderRow(const ServerVariableRow& row, const FieldValues& values) {
 // Whether the file at `path` holds something the launcher did not write: it has content and its
 // first line is not the launcher's first line.
 std::variant<bool, Failure> holdsForeignContent(const QString& path) {
-    QFile file(path);
-    if (!file.exists() || file.size() == 0)
+    if (!QFileInfo::exists(path))
         return false;
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure{FailureKind::CannotOpen, file.errorString()};
-    QStringDecoder decode(QStringConverter::System);
-    QString firstLine = decode(file.readLine());
-    while (firstLine.endsWith(QLatin1Char('\n')) || firstLine.endsWith(QLatin1Char('\r')))
-        firstLine.chop(1);
-    return firstLine != serverCfgFirstLine();
+    const auto text = readTextFile(path);
+    if (const Failure* failure = std::get_if<Failure>(&text))
+        return *failure;
+    const QString& content = std::get<QString>(text);
+    if (content.isEmpty())
+        return false;
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    return content.section(lineBreak, 0, 0) != serverCfgFirstLine();
 }
 
 Outcome copyBytes(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return Failure{FailureKind::CannotOpen, source.errorString()};
-    Outcome failure = writeFileBytes(to, source.readAll());
+    const auto bytes = readFileBytes(from);
+    if (const Failure* failure = std::get_if<Failure>(&bytes))
+        return *failure;
+    Outcome failure = writeFileBytes(to, std::get<QByteArray>(bytes));
     if (failure) {
         const QString why = failure->detail.isEmpty() ? QString() : QStringLiteral(": ") + failure->detail;
         failure->detail = QStringLiteral("keeping a copy as ") + to + why;
@@ -81,7 +81,7 @@ QStringList renderServerCfg(const FieldValues& values) {
     return lines;
 }
 
-Outcome writeServerCfgFile(const QString& path, const QStringList& lines) {
+Outcome writeServerCfgFile(const QString& path, const QStringList& lines, const TextFormat& format) {
     const auto foreign = holdsForeignContent(path);
     if (const Failure* failure = std::get_if<Failure>(&foreign))
         return *failure;
@@ -89,7 +89,7 @@ Outcome writeServerCfgFile(const QString& path, const QStringList& lines) {
         if (Outcome failure = copyBytes(path, path + QStringLiteral(".bak")))
             return failure;
     }
-    return writeTextFile(path, lines);
+    return writeTextFile(path, lines, format);
 }
 
 } // namespace tw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ErrorControl.h"
+#include "app/TextFileFormat.h"
 #include "servercfg/ServerVariableTable.h"
 
 #include <QStringList>
@@ -12,9 +13,10 @@ namespace tw {
 // CR and LF are left out of every written text.
 QStringList renderServerCfg(const FieldValues& values);
 
-// Replaces server.cfg at `path` with `lines` through the atomic writer. An existing file that
-// is not in the launcher's format (its first line differs) is first copied byte for byte to
-// `path` + ".bak"; when that copy fails, the old file is left as it is and the failure returned.
-Outcome writeServerCfgFile(const QString& path, const QStringList& lines);
+// Replaces server.cfg at `path` with `lines`, stored in `format`, through the atomic writer. An
+// existing file that is not in the launcher's format (its first line differs) is first copied byte
+// for byte to `path` + ".bak"; when that copy fails, the old file is left as it is and the failure
+// returned.
+Outcome writeServerCfgFile(const QString& path, const QStringList& lines, const TextFormat& format = {});
 
 } // namespace tw

@@ -19,7 +19,7 @@ const QString installedVersionFileName = QStringLiteral("twversion.txt");
 void VersionCheck::compareWithPublished(const QByteArray& published) {
     // the copy is written and read back under one name, so it is one file on every file system
     const QString copyPath = downloadedCopyPath(m_form.state().HalfLifePath);
-    if (const Outcome failed = writeFileBytes(copyPath, published)) {
+    if (const Outcome failed = writeDownloadedCopy(m_form.state().HalfLifePath, published)) {
         ErrorControl::setErrorContext(ErrorControl::openingContext(copyPath));
         m_form.ReportError(*failed);
         return;

@@ -16,7 +16,10 @@ private slots:
     void cleanup();
     void findHalfLifeLoadsAndSaves();
     void findHalfLifeCancelled();
-    void findHalfLifeWithoutMapCycleStops();
+    void findHalfLifeWithoutMapCycleGoesOn();
+    void findHalfLifeBlocksEditsUntilServerCfgIsRead();
+    void findRefusesAPathHoldingAQuote_data();
+    void findRefusesAPathHoldingAQuote();
     void findServerDocCancelled();
     void findServerDocReportsAFailedSave();
     void typingAPathReportsEachMissingMapsFolder();
@@ -72,17 +75,75 @@ void FoldersTest::findHalfLifeCancelled() {
     QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), settings);
 }
 
-void FoldersTest::findHalfLifeWithoutMapCycleStops() {
+// A missing map cycle is reported and the switch goes on: the MOTD, the settings file and the new
+// folder's server.cfg are loaded, so an edit keeps what that server.cfg held.
+void FoldersTest::findHalfLifeWithoutMapCycleGoesOn() {
     DemoCopy other;
     QFile::remove(other.mod("mapcycle.txt"));
-    const QByteArray settings = readFile(m_demo->root() + "/hlds.cfg");
+    QByteArray held = demoServerCfgNamed("Other Name");
+    QVERIFY(held.contains("Other Name") && held.contains("mp_friendlyfire 0\r\n"));
+    writeFile(other.mod("server.cfg"), held);
     m_prompts.folderAnswers.push_back(other.halfLife());
     m_form->cmdFindHL_Click();
 
     QCOMPARE(m_prompts.messages.size(), size_t(1));
     QVERIFY(m_prompts.messages.front().text.endsWith("Opening " +
                                                      QDir::toNativeSeparators(other.mod("mapcycle.txt"))));
-    QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), settings); // the save step did not run
+    QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), "\"" + other.halfLife().toUtf8() + "\",\"\"\r\n");
+    QVERIFY(m_form->ui().lstMotd->count() > 0);
+    QCOMPARE(m_form->ui().txtServer->text(), QString("Other Name"));
+
+    m_form->ui().chkFF->click();
+    held.replace("mp_friendlyfire 0\r\n", "mp_friendlyfire 1\r\n");
+    QCOMPARE(readFile(other.mod("server.cfg")), held);
+}
+
+// The settings file cannot be written, so the switch ends before the new server.cfg is read: edits
+// then write neither folder's server.cfg.
+void FoldersTest::findHalfLifeBlocksEditsUntilServerCfgIsRead() {
+    DemoCopy other;
+    const QByteArray otherHeld = readFile(other.mod("server.cfg"));
+    const QByteArray ownHeld = readFile(m_demo->mod("server.cfg"));
+    QFile::setPermissions(m_demo->root() + "/hlds.cfg", QFileDevice::ReadOwner);
+    m_prompts.folderAnswers.push_back(other.halfLife());
+    m_form->cmdFindHL_Click();
+
+    QCOMPARE(m_prompts.messages.size(), size_t(1));
+    QVERIFY(m_prompts.messages.front().text.endsWith("Opening " +
+                                                     QDir::toNativeSeparators(m_demo->root() + "/hlds.cfg")));
+    m_form->ui().chkFF->click();
+    QTest::keyClicks(m_form->ui().txtServer, "x");
+    QCOMPARE(readFile(other.mod("server.cfg")), otherHeld);
+    QCOMPARE(readFile(m_demo->mod("server.cfg")), ownHeld);
+}
+
+void FoldersTest::findRefusesAPathHoldingAQuote_data() {
+    QTest::addColumn<bool>("halfLife"); // which Find button
+    QTest::newRow("Half-Life folder") << true;
+    QTest::newRow("ServerDoc folder") << false;
+}
+
+// The settings file keeps folders in double quotes, so a folder holding one would read back cut short.
+void FoldersTest::findRefusesAPathHoldingAQuote() {
+    QFETCH(bool, halfLife);
+    const QByteArray settings = readFile(m_demo->root() + "/hlds.cfg");
+    const QString folder = m_demo->root() + "/say \"hi\"";
+    QVERIFY(QDir().mkpath(folder + "/cstrike/maps"));
+    m_form->ui().txtServerDoc->setText("/opt/serverdoc");
+    m_prompts.folderAnswers.push_back(folder);
+    if (halfLife)
+        m_form->cmdFindHL_Click();
+    else
+        m_form->cmdFindSD_Click();
+
+    QCOMPARE(m_prompts.messages.size(), size_t(1));
+    const QString shown = m_prompts.messages.front().text;
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(folder)) && shown.contains("double quote"),
+             qPrintable(shown));
+    QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), settings);
+    QCOMPARE(m_form->ui().txtServerDoc->text(), QString("/opt/serverdoc"));
+    QCOMPARE(m_form->ui().txtPath->text(), m_demo->halfLife());
+    QVERIFY(m_form->state().HalfLifePath != folder);
 }
 
 void FoldersTest::findServerDocCancelled() {

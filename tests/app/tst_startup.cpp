@@ -19,6 +19,8 @@ private slots:
     void modsList();
     void failuresEndTheLoad_data();
     void failuresEndTheLoad();
+    void missingEditorFileStillLoadsServerCfg_data();
+    void missingEditorFileStillLoadsServerCfg();
     void emptyHalfLifeFolderIsNoFailure();
     void missingMapsFolderIsReportedTwice();
     void reportBoxShowsThreeLines();
@@ -28,6 +30,7 @@ namespace {
 QString opening(const QString& path) {
     return "Opening " + QDir::toNativeSeparators(path);
 }
+
 } // namespace
 
 void StartupTest::demoFolderLoadsQuietly() {
@@ -96,9 +99,6 @@ void StartupTest::failuresEndTheLoad_data() {
         << "hlds.cfg" << QByteArray() << int(FailureKind::FileNotFound) << "hlds.cfg" << false;
     QTest::newRow("one field only") << "" << QByteArray("\"C:\\games\"\r\n") << int(FailureKind::ReadPastEnd)
                                     << "hlds.cfg" << false;
-    QTest::newRow("no mapcycle.txt") << "HalfLife/cstrike/mapcycle.txt" << QByteArray()
-                                     << int(FailureKind::FileNotFound) << "HalfLife/cstrike/mapcycle.txt"
-                                     << true;
 }
 
 void StartupTest::failuresEndTheLoad() {
@@ -132,6 +132,37 @@ void StartupTest::failuresEndTheLoad() {
     QVERIFY(form->ui().chkServerDoc->isEnabled()); // the last step did not run
 }
 
+void StartupTest::missingEditorFileStillLoadsServerCfg_data() {
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("no mapcycle.txt") << "mapcycle.txt";
+    QTest::newRow("no motd.txt") << "motd.txt";
+}
+
+// A missing map cycle or MOTD is reported and the load goes on: server.cfg is read into the form,
+// so the next edit writes what the file held, not the form's defaults.
+void StartupTest::missingEditorFileStillLoadsServerCfg() {
+    QFETCH(QString, missing);
+    DemoCopy demo;
+    QVERIFY(QFile::remove(demo.mod(missing)));
+    const QByteArray held = demoServerCfgNamed("Kept Name");
+    QVERIFY(held.contains("Kept Name") && held.contains("mp_friendlyfire 0\r\n"));
+    writeFile(demo.mod("server.cfg"), held);
+    RecordingPrompts prompts;
+    auto form = makeForm(demo.root(), prompts);
+    form->Form_Load();
+
+    QCOMPARE(prompts.messages.size(), size_t(1));
+    QCOMPARE(prompts.messages.front().text.section('\n', 2), opening(demo.mod(missing)));
+    QCOMPARE(form->ui().txtServer->text(), QString("Kept Name"));
+    QCOMPARE(form->ui().lstMapCycle->count(), missing == "mapcycle.txt" ? 0 : 5);
+    QVERIFY(!form->ui().chkServerDoc->isEnabled()); // the load ran to its end
+
+    form->ui().chkFF->click();
+    QByteArray expected = held;
+    expected.replace("mp_friendlyfire 0\r\n", "mp_friendlyfire 1\r\n");
+    QCOMPARE(readFile(demo.mod("server.cfg")), expected);
+}
+
 void StartupTest::emptyHalfLifeFolderIsNoFailure() {
     DemoCopy demo;
     writeFile(demo.root() + "/hlds.cfg", "\"\",\"/opt/server doc, with comma\"\r\n");
@@ -162,6 +193,11 @@ void StartupTest::missingMapsFolderIsReportedTwice() {
                                  .arg(opening(demo.mod("maps")));
     QCOMPARE(prompts.texts(), (QStringList{expected, expected}));
     QCOMPARE(form->ui().lstMapCycle->count(), 0);
+
+    // server.cfg was not read, so an edit must not replace it with the form's defaults
+    const QByteArray held = readFile(demo.mod("server.cfg"));
+    form->ui().chkFF->click();
+    QCOMPARE(readFile(demo.mod("server.cfg")), held);
 }
 
 // The real box: title, no icon, the three lines.

@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 #include "app/TextFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tw;
 using namespace tw::test;
@@ -17,6 +20,9 @@ private slots:
     void refusedWritesLeaveTheOldFile_data();
     void refusedWritesLeaveTheOldFile();
     void readOnlyFolderKeepsItsFile();
+    void replacedFileKeepsModeAndOwner();
+    void filesOverTheLimitAreRefused_data();
+    void filesOverTheLimitAreRefused();
 };
 
 void TextFileTest::writesWholeFileWithCrLf() {
@@ -75,6 +81,59 @@ void TextFileTest::readOnlyFolderKeepsItsFile() {
     const Outcome result = writeTextFile(folder.path() + "/motd.txt", {"new"});
     QVERIFY(result.has_value());
     QCOMPARE(readFile(folder.path() + "/motd.txt"), QByteArray("old\r\n"));
+}
+
+void TextFileTest::replacedFileKeepsModeAndOwner() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("server.cfg");
+    writeFile(path, "old\r\n");
+    const QByteArray native = QFile::encodeName(path);
+    // an owner and group other than the writer's, which only an administrator can give
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    // the set-group bit only where it surely sticks: another user may not set it on a foreign group
+    const mode_t mode = asRoot ? 02604 : 0604;
+    QCOMPARE(::chmod(native.constData(), mode), 0);
+
+    QVERIFY(!writeTextFile(path, {"new"}));
+    QCOMPARE(readFile(path), QByteArray("new\r\n"));
+    struct stat after {};
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, mode);
+    if (!asRoot)
+        QSKIP("owner and group are kept only for an administrator");
+    QCOMPARE(after.st_uid, uid_t(65534));
+    QCOMPARE(after.st_gid, gid_t(65534));
+}
+
+void TextFileTest::filesOverTheLimitAreRefused_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("at the limit") << largestReadableFile << false;
+    QTest::newRow("one byte over") << largestReadableFile + 1 << true;
+}
+
+// A huge motd.txt would hold the window for as long as it takes to read; it is refused unread.
+void TextFileTest::filesOverTheLimitAreRefused() {
+    QFETCH(qint64, size);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("motd.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size));
+    file.close();
+
+    const auto text = readTextFile(path);
+    QCOMPARE(std::holds_alternative<Failure>(text), refused);
+    if (refused) {
+        const Failure& failure = std::get<Failure>(text);
+        QCOMPARE(failure.kind, FailureKind::CannotOpen);
+        QVERIFY2(failure.description().contains(QDir::toNativeSeparators(path) + " is larger than 16 MiB"),
+                 qPrintable(failure.description()));
+    } else {
+        QCOMPARE(std::get<QString>(text).size(), size);
+    }
 }
 
 QTEST_GUILESS_MAIN(TextFileTest)

@@ -44,6 +44,21 @@ QString RandomInput::text(int maxLength) {
     return result;
 }
 
+QByteArray RandomInput::bytes(int maxLength) {
+    QByteArray result;
+    const int length = number(0, maxLength);
+    for (int i = 0; i < length; ++i) {
+        const int kind = number(0, 9);
+        if (kind < 5)
+            result += char(number(0x80, 0xff));
+        else if (kind == 5)
+            result += "\r\n,\""[number(0, 3)];
+        else
+            result += char(number(0x00, 0x7f));
+    }
+    return result;
+}
+
 QByteArray RandomInput::mutated(const QByteArray& seed) {
     QByteArray bytes = seed;
     const int edits = number(1, 8);

@@ -20,6 +20,9 @@ public:
     // commas, quotes, blanks, tabs, line breaks, NUL, slashes, letters beyond ASCII (as an operator
     // can type them: whole characters, never half of a surrogate pair).
     QString text(int maxLength);
+    // Up to `maxLength` bytes of any value, half of them above 0x7F, with line breaks and commas
+    // mixed in: text from an 8-bit editor, or no text at all.
+    QByteArray bytes(int maxLength);
     // `seed` after a few random edits: bytes flipped, inserted, deleted, copied or cut off.
     QByteArray mutated(const QByteArray& seed);
 

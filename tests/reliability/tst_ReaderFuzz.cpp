@@ -7,6 +7,7 @@
 #include "app/FieldReader.h"
 #include "app/LauncherFiles.h"
 #include "app/TextFile.h"
+#include "app/TextFileFormat.h"
 #include "editors/MapCycleFile.h"
 #include "editors/MotdFile.h"
 #include "servercfg/ServerCfgReader.h"
@@ -27,17 +28,41 @@ const QString webAddress = QStringLiteral("http://tarnwick.example.org");
 // promise in words, or nothing.
 using Reader = std::function<QString(const QString& path, const QString& text)>;
 
+// Saving what was read, in the format it was read in, gives a file that would be saved again with
+// the same bytes.
 QString motdReadsBackAsWritten(const QString& path, const QString&) {
-    const auto entries = readMotd(path, webAddress);
+    TextFormat format;
+    const auto entries = readMotd(path, webAddress, &format);
     if (!std::holds_alternative<QStringList>(entries))
         return {};
     const QString copy = path + QStringLiteral(".saved");
-    if (const Outcome failure = writeMotd(copy, std::get<QStringList>(entries), webAddress))
-        return QStringLiteral("cannot save the entries again: ") + failure->description();
-    const auto again = readMotd(copy, webAddress);
-    if (!std::holds_alternative<QStringList>(again) ||
-        std::get<QStringList>(again) != std::get<QStringList>(entries))
-        return QStringLiteral("the saved entries read back differently");
+    if (const Outcome failure = writeMotd(copy, std::get<QStringList>(entries), webAddress, format))
+        return QStringLiteral("cannot save the entries: ") + failure->description();
+    const QByteArray saved = readFile(copy);
+
+    TextFormat againFormat;
+    const auto again = readMotd(copy, webAddress, &againFormat);
+    if (!std::holds_alternative<QStringList>(again))
+        return QStringLiteral("the saved file cannot be read");
+    const auto savedAgain = encodeLines(std::get<QStringList>(again) + motdTrailer(webAddress), againFormat);
+    if (!std::holds_alternative<QByteArray>(savedAgain) || std::get<QByteArray>(savedAgain) != saved)
+        return QStringLiteral("saving again would change the bytes %1")
+            .arg(QString::fromLatin1(saved.left(200).toHex(' ')));
+    return {};
+}
+
+// Any bytes decode to a text that encodes back to exactly those bytes.
+QString bytesComeBackUnchanged(const QString& path, const QString&) {
+    const QByteArray bytes = readFile(path);
+    const DecodedText decoded = decodeText(bytes);
+    const auto encoded = encodeText(decoded.text, decoded.format.encoding);
+    if (const auto* refused = std::get_if<UnencodableCharacter>(&encoded))
+        return QStringLiteral("the decoded text holds %1, which its own encoding cannot store")
+            .arg(describeCharacter(refused->character));
+    if (std::get<QByteArray>(encoded) != bytes)
+        return QStringLiteral("read as %1, written back as %2")
+            .arg(encodingName(decoded.format.encoding),
+                 QString::fromLatin1(std::get<QByteArray>(encoded).left(200).toHex(' ')));
     return {};
 }
 
@@ -67,6 +92,7 @@ QString atMostOneUpdatePerLine(const QString&, const QString& text) {
 
 const std::map<QString, Reader>& readers() {
     static const std::map<QString, Reader> all{
+        {"text encoding", bytesComeBackUnchanged},
         {"field reader", survives([](const QString&, const QString& text) { readFields(text); })},
         {"server.cfg", atMostOneUpdatePerLine},
         {"mapcycle.txt", survives([](const QString& path, const QString&) { readMapCycle(path); })},
@@ -96,6 +122,7 @@ void tst_ReaderFuzz::readerSurvivesDamage_data() {
     QTest::addColumn<QString>("seedFile");
     const QString demo = QStringLiteral(TARNWICK_DEMO_DIR);
     const QString serverCfg = QStringLiteral(TARNWICK_TEST_DATA "/servercfg/design-defaults.cfg");
+    QTest::newRow("text encoding") << "text encoding" << demo + "/HalfLife/cstrike/motd.txt";
     QTest::newRow("field reader") << "field reader" << demo + "/Mods.txt";
     QTest::newRow("server.cfg") << "server.cfg" << serverCfg;
     QTest::newRow("mapcycle.txt") << "mapcycle.txt" << demo + "/HalfLife/cstrike/mapcycle.txt";
@@ -119,7 +146,9 @@ void tst_ReaderFuzz::readerSurvivesDamage() {
     const QString path = folder.filePath(QStringLiteral("input"));
     const int rounds = fuzzRounds(3000);
     for (int round = 0; round < rounds; ++round) {
-        const QByteArray bytes = random.chance(85) ? random.mutated(seed) : random.text(200).toUtf8();
+        const QByteArray bytes = random.chance(70)   ? random.mutated(seed)
+                                 : random.chance(50) ? random.text(200).toUtf8()
+                                                     : random.bytes(200);
         writeFile(path, bytes);
         const auto text = readTextFile(path);
         QVERIFY(std::holds_alternative<QString>(text));

@@ -62,6 +62,10 @@ private:
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
+// The demo's server.cfg exactly as the launcher writes it back after reading it (UTF-8, CR LF),
+// with `serverName` as the server's name.
+QByteArray demoServerCfgNamed(const QString& serverName);
+
 // A main window over `launcherFolder` answering through `prompts`, not yet loaded.
 std::unique_ptr<Form1> makeForm(const QString& launcherFolder, RecordingPrompts& prompts,
                                 Environment env = {});

@@ -52,6 +52,7 @@ private slots:
     void runsOneCheckAtATime();
     void stopsWithAMessage_data();
     void stopsWithAMessage();
+    void noHalfLifeFolderKeepsNoCopy();
 
 private:
     std::unique_ptr<Form1> openLauncher(const QUrl& versionUrl);
@@ -300,6 +301,28 @@ void tst_VersionCheck::stopsWithAMessage() {
              qPrintable(m_prompts->messages.front().text));
     QCOMPARE(test::readFile(downloadedCopy()), copyAfter);
     QCOMPARE(QFileInfo::exists(installedFile()), !installedMissing);
+    QVERIFY(m_started.empty());
+}
+
+// Without a Half-Life folder the copy would land in the root folder; it is refused like every other
+// write into the Half-Life folder.
+void tst_VersionCheck::noHalfLifeFolderKeepsNoCopy() {
+    const QString rootCopy = QDir::rootPath() + QStringLiteral("TWVersion.txt");
+    if (QFileInfo::exists(rootCopy))
+        QSKIP("a TWVersion.txt already lies in the root folder");
+    test::writeFile(m_demo->root() + QStringLiteral("/hlds.cfg"), "\"\",\"\"\r\n");
+    m_server->answer(versionPath, ok("4.0\r\n"));
+    auto form = openLauncher(m_server->url(versionPath));
+    QCOMPARE(form->state().HalfLifePath, QString());
+
+    QSignalSpy finished(&form->versionCheck(), &VersionCheck::checkFinished);
+    form->ui().mnuVersion->trigger();
+    QTRY_COMPARE(finished.count(), 1);
+
+    QCOMPARE(m_prompts->messages.size(), 1U);
+    QVERIFY2(m_prompts->messages.front().text.contains("no Half-Life folder"),
+             qPrintable(m_prompts->messages.front().text));
+    QVERIFY(!QFileInfo::exists(rootCopy));
     QVERIFY(m_started.empty());
 }
 
