@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <csignal>
@@ -30,6 +31,9 @@ bool holds(const std::function<bool()>& condition, int periodMs) {
 
 LauncherProcess::LauncherProcess(const QProcessEnvironment& environment)
     : m_environment(environment) {
+    // each stand-in server started from the copy appends its start record here
+    m_environment.insert(QStringLiteral("TARNWICK_STANDIN_LOG"),
+                         m_demo.filePath(QStringLiteral("standin.log")));
     QProcess copy;
     copy.setProcessChannelMode(QProcess::ForwardedChannels);
     copy.start(QStringLiteral(TARNWICK_SOURCE_DIR "/scripts/make-demo-copy"),
@@ -105,13 +109,11 @@ QList<qint64> LauncherProcess::servers() const {
     return pids;
 }
 
-xcb_window_t LauncherProcess::serverWindow() {
-    for (qint64 server : servers()) {
-        for (xcb_window_t window : m_x->windowsOf(server))
-            if (m_x->viewable(window))
-                return window;
-    }
-    return XCB_NONE;
+int LauncherProcess::serverStarts() const {
+    QFile log(m_demo.filePath(QStringLiteral("standin.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<int>(log.readAll().split('\n').count("end"));
 }
 
 void LauncherProcess::stopServers() {

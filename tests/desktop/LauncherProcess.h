@@ -37,8 +37,8 @@ public:
     bool doubleClick(xcb_window_t window);
     // The process ids of the stand-in servers running from this launcher's demo copy.
     QList<qint64> servers() const;
-    // The top-level window of a stand-in server of this demo copy; XCB_NONE while none is shown.
-    xcb_window_t serverWindow();
+    // How many stand-in servers have started from this demo copy (each writes a start record).
+    int serverStarts() const;
     // Ends the stand-in servers of this demo copy (and no others).
     void stopServers();
 

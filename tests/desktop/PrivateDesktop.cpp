@@ -17,7 +17,8 @@ PrivateDesktop::PrivateDesktop(const QStringList& windowManager) {
     // Display numbers far from the usual ones, tried until a server owns one: other test runs on
     // this machine start servers of their own. Once ready, the server writes its number to
     // standard output; a number in use ends it at once.
-    const int first = 100 + static_cast<int>(QCoreApplication::applicationPid() % 400);
+    static int desktopsMade = 0; // a display just given up may not be free again at once
+    const int first = 100 + static_cast<int>(QCoreApplication::applicationPid() % 400) + 50 * desktopsMade++;
     for (int number = first; number < first + 50 && m_display.isEmpty(); ++number) {
         QProcess& server =
             launch(QStringLiteral("Xvfb"),

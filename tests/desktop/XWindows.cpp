@@ -135,10 +135,25 @@ std::vector<xcb_window_t> XWindows::descendants(xcb_window_t top) {
     return all;
 }
 
-bool XWindows::stackedAbove(xcb_window_t a, xcb_window_t b) {
-    const std::vector<xcb_window_t> order = children(m_root);
-    const auto at = [&order](xcb_window_t window) { return std::find(order.begin(), order.end(), window); };
-    return at(topAncestor(a)) > at(topAncestor(b));
+bool XWindows::onTop(xcb_window_t window) {
+    const xcb_window_t top = topAncestor(window);
+    xcb_window_t highest = XCB_NONE;
+    for (xcb_window_t child : children(m_root)) { // bottom to top
+        if (!viewable(child) || overrideRedirect(child))
+            continue;
+        bool trayHost = wmClass(child).contains(QLatin1String("trayer"));
+        for (xcb_window_t inside : descendants(child))
+            trayHost = trayHost || wmClass(inside).contains(QLatin1String("trayer"));
+        if (!trayHost)
+            highest = child;
+    }
+    return highest == top;
+}
+
+bool XWindows::overrideRedirect(xcb_window_t window) {
+    auto reply = owned(xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return reply && reply->override_redirect;
 }
 
 std::vector<xcb_window_t> XWindows::windowsOf(qint64 wantedPid, const QString& titlePrefix) {

@@ -31,6 +31,7 @@ public:
     // XCB_MAP_STATE_UNMAPPED, _UNVIEWABLE or _VIEWABLE; -1 when the window is gone.
     int mapState(xcb_window_t window);
     bool viewable(xcb_window_t window) { return mapState(window) == XCB_MAP_STATE_VIEWABLE; }
+    bool overrideRedirect(xcb_window_t window);
     qint64 pid(xcb_window_t window);
     QString title(xcb_window_t window);   // _NET_WM_NAME, else WM_NAME
     QString wmClass(xcb_window_t window); // "instance.class"
@@ -43,8 +44,9 @@ public:
     xcb_window_t topAncestor(xcb_window_t window);
     // Every window under `top` (not `top` itself), depth first.
     std::vector<xcb_window_t> descendants(xcb_window_t top);
-    // Whether `a`'s top ancestor is stacked above `b`'s.
-    bool stackedAbove(xcb_window_t a, xcb_window_t b);
+    // Whether `window` (its frame, under a window manager) is the topmost shown top-level window,
+    // leaving out the tray host and menus.
+    bool onTop(xcb_window_t window);
 
     // The windows of process `pid` whose title starts with `titlePrefix`, anywhere in the tree.
     std::vector<xcb_window_t> windowsOf(qint64 pid, const QString& titlePrefix = {});

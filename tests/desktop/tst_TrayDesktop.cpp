@@ -124,17 +124,15 @@ void tst_TrayDesktop::startsAndMinimisesGoToTrayAndBack() {
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         const QByteArray where = "cycle " + QByteArray::number(cycle);
         QVERIFY2(check.startFromMenu(), where);
-        QVERIFY2(eventually([&] { return launcher.servers().size() == 1; }), where);
+        QVERIFY2(eventually([&] { return launcher.serverStarts() == cycle; }), where);
         QVERIFY2(eventually([&] { return check.inTray(); }), where + ": " + check.describe());
         QVERIFY2(holds([&] { return check.inTray(); }, holdMs), where + ": " + check.describe());
 
         QVERIFY2(launcher.doubleClick(launcher.x().trayIconsOf(launcher.pid()).front()), where);
         QVERIFY2(eventually([&] { return check.shown(); }), where + ": " + check.describe());
         QVERIFY2(holds([&] { return check.shown(); }, holdMs), where + ": " + check.describe());
-        // raised above the server's window, which opened after it
-        const xcb_window_t server = launcher.serverWindow();
-        QVERIFY2(server != XCB_NONE, where + ": the stand-in server has gone (ended by another test run?)");
-        QVERIFY2(launcher.x().stackedAbove(launcher.mainWindow(), server), where);
+        // raised: above every other window, the server's (which opened after it) included
+        QVERIFY2(launcher.x().onTop(launcher.mainWindow()), where);
         launcher.stopServers();
 
         // Only a window manager answers an iconify request (the one xdotool sends, as a
@@ -172,7 +170,7 @@ void tst_TrayDesktop::restartWhileInTrayNeverShowsWindow() {
     // the menu: a window of the launcher straight on the root, beside the main window's frame
     QVERIFY(eventually([&] { return !launcher.x().unmanagedWindowsOf(launcher.pid()).empty(); }));
     QVERIFY(launcher.xdotool({"key", "Down", "Return"}));
-    QVERIFY(eventually([&] { return launcher.serverWindow() != XCB_NONE; }));
+    QVERIFY(eventually([&] { return launcher.serverStarts() == 2; }));
     // the launcher waits for the server's window, then hides the main window (already hidden)
     QVERIFY(holds([&] { return check.inTray(); }, 3 * holdMs));
     QCOMPARE(launcher.x().takeMapEvents(), 0);
