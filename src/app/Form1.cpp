@@ -1,7 +1,6 @@
 #include "app/Form1.h"
 
 #include "BuildConfig.h"
-#include "app/Accessibility.h"
 #include "app/LauncherFiles.h"
 #include "app/UserPrompts.h"
 #include "app/frmAbout.h"
@@ -19,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 
 namespace tw {
 
@@ -35,7 +35,6 @@ Form1::Form1(Environment environment, QWidget* parent)
         m_prompts = m_ownPrompts.get();
     }
 
-    installAccessibleNames();
     m_ui->setupUi(this);
     // a fixed single border without a maximise box
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -118,8 +117,11 @@ QString Form1::BrowseForFolder(const QString& prompt) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // Form_QueryUnload: the close is never refused; a running server keeps running
+    // Form_QueryUnload: the close is never refused; a running server keeps running, but neither the
+    // schedule nor the watchdog acts for a closed window
     m_tray->RemoveFromSysTray();
+    m_server->Timer3().stop();
+    m_scheduler->Timer2().stop();
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 #include "app/Form1.h"
 #include "app/LauncherFolder.h"
 #include "app/ServerFinder.h"
+#include "tray/TrayWiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,13 @@ int main(int argc, char* argv[]) {
     environment.launcherFolder = folder.folder;
     environment.serverSearch = tw::usualServerSearch(QDir::homePath());
     tw::Form1 window(std::move(environment));
+    // The launcher ends when its last open window closes. A main window hidden in the tray is still
+    // open, so closing the About window then must not end it (Qt would count only shown windows).
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &window, [&window] {
+        if (!window.tray().windowInTray())
+            QCoreApplication::quit();
+    });
     window.Form_Load();
     window.show();
     return app.exec();

@@ -128,7 +128,7 @@ void ServerControl::startAndRecordServer() {
     TimeOut(std::chrono::milliseconds(m_form.environment().launchWaitMs));
     // the process id as it is now: a start made during the wait replaced it
     state.ServerWindow = WindowOfProcess(platform::topLevelWindows(), state.ServerProcessId);
-    m_form.showMinimized();
+    m_form.tray().hideToTray();
 }
 
 void ServerControl::mnuStop_Click() {

@@ -32,10 +32,22 @@ void TrayWiring::RemoveFromSysTray() {
         m_sysTray->RemoveFromSysTray();
 }
 
+void TrayWiring::hideToTray() {
+    if (m_sysTray)
+        m_sysTray->MinToSysTray();
+    else if (!m_form.isMinimized())
+        m_form.showMinimized(); // before the start-up load there is no icon to come back from
+    emit sentToTray();
+}
+
+bool TrayWiring::windowInTray() const {
+    return m_sysTray && m_sysTray->isInSysTray() && !m_form.isVisible();
+}
+
 void TrayWiring::Form_Resize() {
     // a hidden window made minimised goes into the tray once it is shown (see windowShown)
-    if (m_sysTray && m_form.isMinimized() && m_form.isVisible())
-        m_sysTray->MinToSysTray();
+    if (m_form.isMinimized() && m_form.isVisible())
+        hideToTray();
 }
 
 void TrayWiring::ChangeToolTip(const QString& tip) {
@@ -76,7 +88,7 @@ void TrayWiring::windowShown() {
         this,
         [this] {
             if (m_form.isMinimized() && m_form.isVisible())
-                m_sysTray->MinToSysTray();
+                hideToTray();
         },
         Qt::QueuedConnection);
 }

@@ -18,10 +18,16 @@ public:
     void createTrayIcon();
     // Takes the icon out of the notification area if it is there.
     void RemoveFromSysTray();
+    // Hides the main window into the tray: after a server start and when the operator minimises it.
+    // While the window is already there this changes nothing, so a restart never shows it.
+    void hideToTray();
     // The main window's state changed (minimised, restored).
     void Form_Resize();
     // The icon's tooltip ("Tarnwick: Running", "Tarnwick: Idle").
     void ChangeToolTip(const QString& tip);
+
+    // Whether the main window is hidden in the tray (it is still open there).
+    bool windowInTray() const;
 
     // The launcher's one icon object; null until the start-up load has created it.
     clsSysTray* gSysTray() const { return m_sysTray; }
@@ -31,6 +37,10 @@ public:
     void gSysTray_RButtonUP();
     void mnuTrayStart_Click();
     void mnuTrayStop_Click();
+
+signals:
+    // hideToTray was called: the window is in the tray now (or, without a tray, minimised).
+    void sentToTray();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

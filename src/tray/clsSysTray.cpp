@@ -44,11 +44,16 @@ void clsSysTray::MinToSysTray() {
             m_sourceWindow->showMinimized();
         return;
     }
+    // Already in the tray: asking again must not bring the window back, not even for a moment.
+    if (m_wantInTray && !m_sourceWindow->isVisible())
+        return;
     IconInSysTray();
+    // Hiding withdraws the window from the window manager, whatever state it was in; a window the
+    // window manager minimised keeps that state until it is brought back. The window is never made
+    // minimised here: under X11 that marks it "start iconic" and leaves the mark while it is hidden,
+    // and bringing it back maps the window before the mark is cleared, so the window manager may
+    // take it back in iconic (and the launcher would send it straight back to the tray).
     m_sourceWindow->hide();
-    // Hidden in the tray the window keeps no minimised state, so bringing it back is a plain show.
-    // (A window hidden while the window system still holds it minimised comes back minimised.)
-    m_sourceWindow->setWindowState(m_sourceWindow->windowState() & ~Qt::WindowMinimized);
 }
 
 bool clsSysTray::sourceWindowMinimised() const {
@@ -100,8 +105,8 @@ void clsSysTray::raiseEventsFor(QSystemTrayIcon::ActivationReason reason) {
 
 void clsSysTray::HandleDblClk() {
     if (m_defaultDblClk && m_sourceWindow) {
-        m_sourceWindow->setWindowState(m_sourceWindow->windowState() & ~Qt::WindowMinimized);
-        m_sourceWindow->show();
+        // out of the minimised state first, so the window is mapped in its normal state
+        m_sourceWindow->showNormal();
         m_sourceWindow->raise();
         m_sourceWindow->activateWindow();
         RemoveFromSysTray();

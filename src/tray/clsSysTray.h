@@ -38,9 +38,10 @@ public:
     void RemoveFromSysTray();
     // Puts the icon into the notification area with its current picture and tip.
     void IconInSysTray();
-    // Shows the icon and hides the source window (and with it its taskbar entry). Without a
-    // notification area or without a picture the window is only minimised, so it can always be
-    // brought back.
+    // Shows the icon and hides the source window (and with it its taskbar entry); the window stays
+    // hidden, under any window manager or none, until it is brought back. Does nothing while the
+    // window is already hidden in the tray. Without a notification area or without a picture the
+    // window is only minimised, so it can always be brought back.
     void MinToSysTray();
     void ChangeIcon(const QIcon& icon);
     // Sets the tip; a minimised source window (in the tray or on the taskbar) takes the tip as its

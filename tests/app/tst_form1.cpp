@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -227,16 +228,30 @@ void Form1Test::everyControlIsNamedAndReachable() {
     QVERIFY(checked > 70); // the walk really reached the form's controls
 }
 
-// A screen reader hears the label, and the shown text as the value.
+// Combo boxes keep Qt's own accessible interface: the label names the box, the shown text is its
+// value, its items are a list below it and it opens and closes by an action.
 void Form1Test::comboBoxesAreNamedByTheirLabel() {
     QComboBox* map = m_form->ui().cmbMap;
+    map->addItems({"de_aztec", "de_dust2"});
     map->setEditText("de_dust2");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(map);
     QCOMPARE(accessible->role(), QAccessible::ComboBox);
-    QCOMPARE(accessible->text(QAccessible::Name), QString("Map:"));
     QCOMPARE(accessible->text(QAccessible::Value), QString("de_dust2"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(m_form->ui().cmbStartHour)->text(QAccessible::Name),
-             QString("Start Hour"));
+    QStringList labels;
+    for (const auto& [label, relation] : accessible->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    QCOMPARE(labels, QStringList{"Map:"});
+
+    QAccessibleInterface* items = nullptr;
+    for (int i = 0; i < accessible->childCount(); ++i)
+        if (accessible->child(i)->role() == QAccessible::List)
+            items = accessible->child(i);
+    QVERIFY(items);
+    QCOMPARE(items->childCount(), 2);
+    QCOMPARE(items->child(0)->text(QAccessible::Name), QString("de_aztec"));
+    QVERIFY(accessible->actionInterface());
+    QVERIFY(
+        accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
 }
 
 // Grey is the launcher's to set; the operator's click toggles between checked and unchecked.

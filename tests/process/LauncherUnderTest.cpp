@@ -1,7 +1,8 @@
 #include "LauncherUnderTest.h"
 
+#include "tray/TrayWiring.h"
+
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 
 namespace tw::test {
@@ -20,18 +21,12 @@ LauncherUnderTest::LauncherUnderTest(const QString& halfLifeName, const QByteArr
               "\"" + QFile::encodeName(m_halfLife) + "\",\"\"\r\n");
     installProgram(serverProgram(), serverImage);
     m_form = makeForm(m_demo.root(), prompts, std::move(env));
-    m_form->installEventFilter(&m_minimiseWatch);
+    QObject::connect(&m_form->tray(), &TrayWiring::sentToTray, [this] { m_sentToTray = true; });
     m_form->Form_Load();
     // each test looks at the messages of its own commands; a load message is only worth a note
     for (const RecordingPrompts::Message& message : prompts.messages)
         qWarning("message during the load: %s", qPrintable(message.text));
     prompts.messages.clear();
-}
-
-bool LauncherUnderTest::MinimiseWatch::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange && qobject_cast<QWidget*>(watched)->isMinimized())
-        seen = true;
-    return false;
 }
 
 void LauncherUnderTest::setCommandLine(const QString& port, const QString& players, const QString& map,

@@ -32,21 +32,16 @@ public:
     // The three choices of the start command.
     void setStartChoices(Qt::CheckState serverDoc, Qt::CheckState schedule, Qt::CheckState alwaysUp);
 
-    // True once the window was minimised (whether it then went into the notification area or not).
-    bool wasMinimised() const { return m_minimiseWatch.seen; }
+    // True once the launcher sent its window to the tray (without a tray: minimised it).
+    bool wasMinimised() const { return m_sentToTray; }
 
     RecordingPrompts prompts;
 
 private:
-    struct MinimiseWatch : QObject {
-        bool seen = false;
-        bool eventFilter(QObject* watched, QEvent* event) override;
-    };
-
     DemoCopy m_demo;
     QString m_halfLife;
     std::unique_ptr<Form1> m_form;
-    MinimiseWatch m_minimiseWatch;
+    bool m_sentToTray = false;
 };
 
 // Writes `image` to `path` as an executable file.

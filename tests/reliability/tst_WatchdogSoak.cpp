@@ -9,8 +9,8 @@
 #include "process/ProcessKill.h"
 #include "process/ServerControl.h"
 #include "process/WindowLookup.h"
+#include "tray/TrayWiring.h"
 
-#include <QEvent>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -44,19 +44,6 @@ private:
     QTimer m_timer;
 };
 
-// Counts the times the launcher minimises its window: it does so at the end of every server start.
-class MinimiseCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowStateChange && qobject_cast<QWidget*>(watched)->isMinimized())
-            ++count;
-        return false;
-    }
-};
-
 } // namespace
 
 class tst_WatchdogSoak : public QObject {
@@ -84,22 +71,21 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     launcher.form().show();
     LauncherState& state = launcher.state();
     Form1& form = launcher.form();
-    // A start has ended once the launcher minimised its window after recording the new server's
-    // window. (The window's id alone does not tell: the X server often hands the new server the id of
-    // the window that just vanished, while the launcher still waits for it.)
-    MinimiseCounter minimised;
-    form.installEventFilter(&minimised);
+    // A start has ended once the launcher sent its window to the tray after recording the new
+    // server's window. (The window's id alone does not tell: the X server often hands the new server
+    // the id of the window that just vanished, while the launcher still waits for it.)
+    int sentToTray = 0;
+    QObject::connect(&form.tray(), &TrayWiring::sentToTray, [&sentToTray] { ++sentToTray; });
     int startsEnded = 0;
     const auto serverUp = [&](std::int64_t previous) {
-        return minimised.count > startsEnded && state.ServerProcessId != previous &&
-               state.ServerWindow != 0 &&
+        return sentToTray > startsEnded && state.ServerProcessId != previous && state.ServerWindow != 0 &&
                state.ServerWindow == WindowOfProcess(platform::topLevelWindows(), state.ServerProcessId);
     };
 
     ServerCounter counter;
     launcher.ui().mnuStart->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(serverUp(0), patience);
-    startsEnded = minimised.count;
+    startsEnded = sentToTray;
 
     std::mt19937 random(20240502);
     std::uniform_int_distribution<int> pauseMs(0, 2 * 250);
@@ -109,7 +95,7 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
         const std::int64_t crashed = state.ServerProcessId;
         QCOMPARE(::kill(pid_t(crashed), SIGKILL), 0);
         QTRY_VERIFY_WITH_TIMEOUT(serverUp(crashed), patience);
-        startsEnded = minimised.count;
+        startsEnded = sentToTray;
         QCOMPARE(startCount(log), kill + 1);
     }
     const auto records = standin::readStartRecords(log.toStdString());

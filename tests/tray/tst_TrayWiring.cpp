@@ -1,12 +1,15 @@
 #include "PopupMenuProbe.h"
 #include "TestSupport.h"
 #include "TrayHost.h"
+#include "process/ServerControl.h"
+#include "schedule/Scheduler.h"
 #include "tray/TrayWiring.h"
 #include "tray/clsSysTray.h"
 #include "ui_Form1.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace tw;
 using namespace tw::test;
@@ -24,7 +27,7 @@ private slots:
     void rightClickOpensTrayMenuAtPointer();
     void trayMenuRunsServerCommands_data();
     void trayMenuRunsServerCommands();
-    void closingWindowRemovesIcon();
+    void closingWindowRemovesIconAndStopsTimers();
     void withoutNotificationAreaMinimiseIsOrdinary();
 
 private:
@@ -57,7 +60,7 @@ void tst_TrayWiring::minimise(bool byWindowManager) {
                                    {QStringLiteral("windowminimize"), QString::number(m_form->winId())}),
                  0);
     else
-        m_form->setWindowState(m_form->windowState() | Qt::WindowMinimized);
+        m_form->tray().hideToTray(); // what the launcher does after a server start
     QTRY_VERIFY(!m_form->isVisible());
     QVERIFY(sysTray().isInSysTray());
     QTRY_VERIFY(embeddedInTrayHost(trayIconWindow()));
@@ -106,7 +109,11 @@ void tst_TrayWiring::minimisedWindowGoesIntoTrayAndComesBack() {
 void tst_TrayWiring::minimisingAgainWhileInTrayChangesNothing() {
     m_form->tray().ChangeToolTip(QStringLiteral("Tarnwick: Running"));
     minimise(false);
-    // what a successful start does to the window, here while it is in the tray
+    // what a successful start does to the window, here while it is in the tray: nothing at all
+    m_form->tray().hideToTray();
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->isMinimized());
+    // a minimised show (as another program might ask for) ends in the tray as well
     m_form->showMinimized();
     QTRY_VERIFY(!m_form->isVisible());
     QVERIFY(sysTray().isInSysTray());
@@ -165,11 +172,16 @@ void tst_TrayWiring::trayMenuRunsServerCommands() {
         QCOMPARE(m_form->windowTitle(), tip);
 }
 
-void tst_TrayWiring::closingWindowRemovesIcon() {
+void tst_TrayWiring::closingWindowRemovesIconAndStopsTimers() {
+    // the schedule and the watchdog both armed, as "Start Server" leaves them
+    m_form->server().Timer3().start();
+    m_form->scheduler().Timer2().start();
     minimise(false);
     QVERIFY(m_form->close());
     QVERIFY(!sysTray().isInSysTray());
     QTRY_VERIFY(!trayIconWindow());
+    QVERIFY(!m_form->server().Timer3().isActive());
+    QVERIFY(!m_form->scheduler().Timer2().isActive());
 }
 
 void tst_TrayWiring::withoutNotificationAreaMinimiseIsOrdinary() {
