@@ -7,8 +7,8 @@
  *   TARNWICK_STANDIN_WINDOW_AFTER_MS=n     shows its window only n ms after start (the record is
  *                                          written first)
  *   TARNWICK_STANDIN_NO_WINDOW=1           runs with no window at all (needs no display)
- *   TARNWICK_STANDIN_PRINT_LINES=n         the console server (hlds_linux): prints n numbered lines
- *                                          to standard output at once, then settles
+ *   TARNWICK_STANDIN_PRINT_LINES=n         prints n numbered lines to standard output at once (a
+ *                                          fast writer), then settles (standin_console.h)
  *
  * Every server stand-in (hlds.exe on each system, hlds_linux) answers the A2S_INFO query on UDP
  * 127.0.0.1:<its -port argument> (standin_a2s.h), so a test can make it stop answering with
@@ -21,3 +21,17 @@ long long standin_option_ms(const char* name);
 
 /* True when the switch `name` (e.g. "TARNWICK_STANDIN_NO_WINDOW") is set to anything but "" or "0". */
 int standin_option_set(const char* name);
+
+/* The time (on the clock `start` is read from) at which the option `name` given in milliseconds
+ * falls due, or -1 when it is not set. */
+long long standin_option_deadline(const char* name, long long start);
+
+/* The earlier of two deadlines, where -1 means none. */
+long long standin_earliest(long long a, long long b);
+
+/* When a server stand-in shows its window (TARNWICK_STANDIN_WINDOW_AFTER_MS, else at `start`), or
+ * -1 for none (TARNWICK_STANDIN_NO_WINDOW). */
+long long standin_window_deadline(long long start);
+
+/* The argument after the argument `name` (e.g. "-port"), or `fallback` when there is none. */
+const char* standin_argument(int argc, char** argv, const char* name, const char* fallback);
