@@ -118,7 +118,9 @@ private:
     void forgetServer();
     void launchWaitOver();
     void serverEnded();
-    void restartBraked();
+    // Forgets a recorded server whose process has ended; true when there was one.
+    bool settleEndedServer();
+    void restartOrBrake();
     void reportFailure(const QString& message);
     void recordWindow();
     bool adoptFolderServer();
@@ -137,6 +139,7 @@ private:
     bool m_startedHere = false; // the recorded server is this launcher's own child
     std::unique_ptr<ExitWatch> m_exitWatch;
     std::uintptr_t m_window = 0;
+    bool m_hadServer = false; // a server ran since the last start or stop: the next start is a restart
     QDateTime m_startTime;
     QElapsedTimer m_runClock;
     CrashBrake m_brake;
