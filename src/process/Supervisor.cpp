@@ -61,6 +61,10 @@ QDateTime Supervisor::now() const {
 }
 
 void Supervisor::operatorStart(StartMode mode) {
+    if (mode == StartMode::Now && !m_reporting && serverUp()) {
+        reportFailure(alreadyRunningText()); // the caption keeps telling what runs
+        return;
+    }
     m_brake.reset();
     m_restarts = 0;
     m_lastRestart = {};
@@ -222,7 +226,8 @@ void Supervisor::applySchedule(bool open) {
             m_watchdog.start(); // its next tick starts the server and keeps it up
         return;
     }
-    if (serverUp()) {
+    // A server this launcher did not start (run by hand, or by ServerDoc) is not the schedule's.
+    if (serverUp() && m_startedHere) {
         stop();
         m_schedule.start(); // keep evaluating, so the server returns when the schedule opens
     }

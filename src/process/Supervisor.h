@@ -77,8 +77,8 @@ public:
     // One keep-up tick (Timer3): a server that is gone is started again; a window that appeared
     // late is recorded.
     void watchdogTick();
-    // The schedule tick's verdict: open keeps the server up, closed stops a server the launcher
-    // looks after and keeps the schedule armed.
+    // The schedule tick's verdict: open keeps the server up, closed stops a server this launcher
+    // started and keeps the schedule armed.
     void applySchedule(bool open);
 
     QTimer& watchdogTimer() { return m_watchdog; }

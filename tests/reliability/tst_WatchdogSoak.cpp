@@ -77,6 +77,8 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     Environment env;
     env.timings.tick = std::chrono::milliseconds(250);
     env.timings.launchWait = std::chrono::milliseconds(3000); // the shipped wait: a busy machine still shows the window in time
+    // every kill here is a quick exit; the brake that slows such a loop down is tested on its own
+    env.timings.brake.quickExit = std::chrono::milliseconds(0);
     LauncherUnderTest launcher(QStringLiteral("Half Life"), standinImage(STANDIN_HLDS), std::move(env));
     launcher.setCommandLine(QStringLiteral("27015"), QStringLiteral("12"), QStringLiteral("de_dust2"), {},
                             Qt::Unchecked);
