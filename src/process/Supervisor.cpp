@@ -47,14 +47,7 @@ Supervisor::Supervisor(SupervisorSetup setup, QObject* parent)
     connect(&m_stopGrace, &QTimer::timeout, this, &Supervisor::endHardAfterGrace);
 }
 
-Supervisor::~Supervisor() {
-    // The server keeps running when the launcher ends; only the handles on it are closed.
-    if (m_exitWatch)
-        m_exitWatch->disarm();
-    m_exitWatch.reset();
-    if (m_server && m_startedHere)
-        platform::releaseProcess(*m_server);
-}
+Supervisor::~Supervisor() = default; // the server keeps running; its exit watch closes the handles
 
 QDateTime Supervisor::now() const {
     return m_setup.now ? m_setup.now() : QDateTime::currentDateTime();
@@ -135,13 +128,13 @@ void Supervisor::record(const platform::StartedProcess& process, bool startedHer
 }
 
 void Supervisor::forgetServer() {
-    if (m_exitWatch) {
-        m_exitWatch->disarm();
-        m_exitWatch.release()->deleteLater(); // this may run inside its own signal
-    }
-    if (m_server && m_startedHere) {
+    if (m_server && m_startedHere)
         platform::processHasEnded(*m_server); // collects it
-        platform::releaseProcess(*m_server);
+    if (m_exitWatch) {
+        // Deleted (and its handles closed) only after this event: a new server started now gets
+        // a handle of another number, so nothing meant for the old one reaches the new watch.
+        m_exitWatch->disarm();
+        m_exitWatch.release()->deleteLater();
     }
     m_server.reset();
     m_window = 0;

@@ -26,8 +26,9 @@ QString xdotool(const QStringList& arguments) {
 
 // The visible top-level windows of process `pid`.
 QStringList windowsOf(qint64 pid) {
-    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                   QString::number(pid), QStringLiteral("--name"), QStringLiteral("Tarnwick")});
+    const QString found =
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(pid), QStringLiteral("--name"), QStringLiteral("Tarnwick")});
     return found.isEmpty() ? QStringList{} : found.split(QLatin1Char('\n'));
 }
 
@@ -38,7 +39,8 @@ void chooseStartServer(const QString& window) {
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("353"),
              QStringLiteral("148"), QStringLiteral("click"), QStringLiteral("1")});
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("de_dust2")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+             QStringLiteral("de_dust2")});
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("62"),
              QStringLiteral("12"), QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(300);

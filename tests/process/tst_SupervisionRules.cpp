@@ -59,15 +59,17 @@ void tst_SupervisionRules::stateTexts_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("idle") << idleText() << "Tarnwick: Idle";
     QTest::newRow("running") << runningText(0, QTime(14, 2)) << "Tarnwick: Running";
-    QTest::newRow("one restart") << runningText(1, QTime(9, 5)) << "Tarnwick: Running (restarted 1 time, last 09:05)";
-    QTest::newRow("restarts") << runningText(2, QTime(14, 2)) << "Tarnwick: Running (restarted 2 times, last 14:02)";
+    QTest::newRow("one restart") << runningText(1, QTime(9, 5))
+                                 << "Tarnwick: Running (restarted 1 time, last 09:05)";
+    QTest::newRow("restarts") << runningText(2, QTime(14, 2))
+                              << "Tarnwick: Running (restarted 2 times, last 14:02)";
     QTest::newRow("many restarts") << runningText(2147483647, QTime(23, 59))
                                    << "Tarnwick: Running (restarted 2147483647 times, last 23:59)";
     QTest::newRow("braked") << restartingText(30s, 3) << "Tarnwick: Restarting in 30 s (3 quick exits)";
-    QTest::newRow("part of a second counts whole") << restartingText(1001ms, 4)
-                                                   << "Tarnwick: Restarting in 2 s (4 quick exits)";
-    QTest::newRow("longest wait, most exits") << restartingText(600s, 2147483647)
-                                              << "Tarnwick: Restarting in 600 s (2147483647 quick exits)";
+    QTest::newRow("part of a second counts whole")
+        << restartingText(1001ms, 4) << "Tarnwick: Restarting in 2 s (4 quick exits)";
+    QTest::newRow("longest wait, most exits")
+        << restartingText(600s, 2147483647) << "Tarnwick: Restarting in 600 s (2147483647 quick exits)";
 }
 
 void tst_SupervisionRules::stateTexts() {
@@ -92,13 +94,17 @@ void tst_SupervisionRules::serversOfFolder() {
     QFETCH(QString, folder);
     QFETCH(Pids, servers);
     QTemporaryDir root;
-    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("HalfLife/sub")) && QDir(root.path()).mkpath(QStringLiteral("Other")));
-    const std::vector<platform::ProcessEntry> processes{
-        {1, "hlds.exe"}, {2, "hlds.exe"}, {3, "MYHLDS.EXE"}, {4, "hlds.exe2"}, {5, "hlds.exe"}, {6, "hlds.exe"}};
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("HalfLife/sub")) &&
+            QDir(root.path()).mkpath(QStringLiteral("Other")));
+    const std::vector<platform::ProcessEntry> processes{{1, "hlds.exe"},  {2, "hlds.exe"}, {3, "MYHLDS.EXE"},
+                                                        {4, "hlds.exe2"}, {5, "hlds.exe"}, {6, "hlds.exe"}};
     const std::string base = root.path().toStdString();
-    const std::map<std::int64_t, std::string> paths{{1, base + "/HalfLife/hlds.exe"},  {2, base + "/Other/hlds.exe"},
-                                                    {3, base + "/HalfLife/MYHLDS.EXE"}, {4, base + "/HalfLife/hlds.exe2"},
-                                                    {5, ""},                            {6, base + "/HalfLife/sub/hlds.exe"}};
+    const std::map<std::int64_t, std::string> paths{{1, base + "/HalfLife/hlds.exe"},
+                                                    {2, base + "/Other/hlds.exe"},
+                                                    {3, base + "/HalfLife/MYHLDS.EXE"},
+                                                    {4, base + "/HalfLife/hlds.exe2"},
+                                                    {5, ""},
+                                                    {6, base + "/HalfLife/sub/hlds.exe"}};
     const auto programPath = [&paths](std::int64_t pid) { return paths.at(pid); };
     const QString path = folder.isEmpty() ? QString() : root.filePath(folder);
     QCOMPARE(tw::serversOfFolder(processes, programPath, path), servers);

@@ -115,7 +115,8 @@ void tst_WineServer::startWatchAndStopThroughWine() {
     const auto serverUp = [&](std::int64_t notThisOne) {
         Supervisor& supervisor = launcher.supervisor();
         return supervisor.serverPid() != notThisOne && supervisor.serverWindow() != 0 &&
-               supervisor.serverWindow() == WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
+               supervisor.serverWindow() ==
+                   WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
     };
 
     launcher.ui().mnuStart->trigger();
@@ -164,7 +165,8 @@ void tst_WineServer::freshPrefixGivesOneServer() {
     Environment env;
     env.timings.tick = std::chrono::milliseconds(500);
     env.timings.launchWait = std::chrono::milliseconds(3000); // the shipped wait
-    LauncherUnderTest launcher(QStringLiteral("Half Life (fresh wine)"), readFile(win32Standin), std::move(env));
+    LauncherUnderTest launcher(QStringLiteral("Half Life (fresh wine)"), readFile(win32Standin),
+                               std::move(env));
     launcher.setCommandLine(QStringLiteral("27016"), QStringLiteral("12"), QStringLiteral("de_dust2"), {},
                             Qt::Unchecked);
     launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
@@ -174,7 +176,8 @@ void tst_WineServer::freshPrefixGivesOneServer() {
         const QString folder = QFileInfo(launcher.halfLife()).canonicalFilePath();
         for (const auto& process : platform::runningProcesses())
             if (platform::imageNameEndsWith(process.imageName, "hlds.exe") &&
-                QFileInfo(QString::fromStdString(platform::processProgramPath(process.pid))).canonicalPath() == folder)
+                QFileInfo(QString::fromStdString(platform::processProgramPath(process.pid)))
+                        .canonicalPath() == folder)
                 ++count;
         return count;
     };
