@@ -24,13 +24,17 @@ QString xdotool(const QStringList& arguments) {
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-// The visible top-level windows of process `pid`.
-QStringList windowsOf(qint64 pid) {
+// The visible top-level windows of process `pid` whose title matches `title` (a regular expression).
+QStringList windowsOf(qint64 pid, const QString& title) {
     const QString found =
         xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(pid), QStringLiteral("--name"), QStringLiteral("Tarnwick")});
+                 QString::number(pid), QStringLiteral("--name"), title});
     return found.isEmpty() ? QStringList{} : found.split(QLatin1Char('\n'));
 }
+// The main window (its caption tells the server's state) and the message boxes (titled "Tarnwick",
+// as are the tray icon of a launcher whose server started and an open menu).
+const QString mainWindow = QStringLiteral("^Tarnwick: ");
+const QString messageBox = QStringLiteral("^Tarnwick$");
 
 // Types a starting map into the Map box (the demo has none chosen), opens the Server menu (the
 // second title of the menu bar) with the pointer and picks its second item, "Start Server", with
@@ -106,17 +110,19 @@ void tst_LauncherBinary::cleanup() {
 void tst_LauncherBinary::secondLauncherOnOneFolderStartsNoSecondServer() {
     QProcess* first = startLauncher();
     QVERIFY(first);
-    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(first->processId()).size(), 1, patience);
-    chooseStartServer(windowsOf(first->processId()).constFirst());
+    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(first->processId(), mainWindow).size(), 1, patience);
+    chooseStartServer(windowsOf(first->processId(), mainWindow).constFirst());
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
 
     QProcess* second = startLauncher();
     QVERIFY(second);
-    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(second->processId()).size(), 1, patience);
-    chooseStartServer(windowsOf(second->processId()).constFirst());
+    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(second->processId(), mainWindow).size(), 1, patience);
+    QVERIFY(windowsOf(second->processId(), messageBox).isEmpty());
+    chooseStartServer(windowsOf(second->processId(), mainWindow).constFirst());
 
-    // the second launcher tells why in a message box instead of starting a server
-    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(second->processId()).size(), 2, patience);
+    // the second launcher tells why in a message box instead of starting a server (it never goes
+    // to the tray, so its one "Tarnwick" window once the menu has closed is that message box)
+    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(second->processId(), messageBox).size(), 1, patience);
     QCOMPARE(startCount(m_log), 1);
     const auto records = tw::standin::readStartRecords(m_log.toStdString());
     QCOMPARE(::kill(pid_t(records.front().pid), 0), 0); // the first server still runs

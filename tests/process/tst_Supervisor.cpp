@@ -209,19 +209,33 @@ void tst_Supervisor::stopLeavesOtherFoldersServers() {
 }
 
 void tst_Supervisor::stuckServerIsEndedHardAfterTheGrace() {
-    SupervisorTimings timings;
-    timings.launchWait = 0ms;
-    timings.stopGrace = 500ms;
-    auto supervisor = makeSupervisor(timings);
-    QVERIFY(supervisor->launch());
-    const std::int64_t server = supervisor->serverPid();
-    QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
-    QCOMPARE(::kill(pid_t(server), SIGSTOP), 0); // a stopped process does not act on the polite request
+    // a server that does not act on the polite request: it ignores SIGTERM
+    QTemporaryDir folder;
+    const QString program = folder.filePath(serverName);
+    writeFile(program, "#!/bin/sh\ntrap '' TERM\nexec sleep 60\n");
+    QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    SupervisorSetup setup;
+    setup.timings.launchWait = 0ms;
+    setup.timings.stopGrace = 500ms;
+    setup.halfLifePath = [&folder] { return folder.path(); };
+    setup.serverStart = [&program] {
+        ServerStart start;
+        start.request = platform::StartRequest{};
+        start.request->program = program.toStdString();
+        return start;
+    };
+    Supervisor supervisor(std::move(setup));
+    QVERIFY(supervisor.launch());
+    const std::int64_t server = supervisor.serverPid();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(QStringLiteral("/proc/%1/exe").arg(server))
+                                 .symLinkTarget()
+                                 .endsWith(QStringLiteral("sleep")),
+                             patience);
 
-    supervisor->stop();
+    supervisor.stop();
 
     QTest::qWait(200);
-    QVERIFY(platform::processIsAlive(server)); // still inside the grace
+    QVERIFY(platform::processIsAlive(server)); // asked, still inside the grace
     QTRY_VERIFY_WITH_TIMEOUT(!platform::processIsAlive(server), patience);
 }
 
