@@ -3,11 +3,15 @@
 #include "BuildConfig.h"
 #include "app/Accessibility.h"
 #include "app/LauncherFiles.h"
+#include "app/LauncherOptions.h"
+#include "app/RestartIfHungOption.h"
 #include "app/UserPrompts.h"
 #include "app/frmAbout.h"
+#include "console/ServerConsole.h"
 #include "editors/MapCycleEditor.h"
 #include "editors/MotdEditor.h"
 #include "process/ServerControl.h"
+#include "process/ServerOutputCapture.h"
 #include "schedule/Scheduler.h"
 #include "servercfg/ServerCfgFields.h"
 #include "tray/TrayWiring.h"
@@ -51,7 +55,23 @@ Form1::Form1(Environment environment, QWidget* parent)
     m_scheduler = new Scheduler(*this);
     m_tray = new TrayWiring(*this);
     m_versionCheck = new VersionCheck(*this);
+    setUpServerOutput();
     connectShellControls();
+}
+
+// The server's output into run logs and the "Server Console" window; the "Restart If Hung" choice.
+void Form1::setUpServerOutput() {
+    const QString logFolder =
+        m_env.serverLogFolder.isEmpty() ? ServerLogFolder::standardFolder() : m_env.serverLogFolder;
+    m_serverOutput = new ServerOutputCapture(ServerLogFolder(logFolder), this);
+    m_console = new ServerConsole(logFolder, this);
+    connect(m_ui->mnuConsole, &QAction::triggered, m_console, &ServerConsole::showConsole);
+    connect(m_serverOutput, &ServerOutputCapture::runStarted, m_console, &ServerConsole::beginRun);
+    connect(m_serverOutput, &ServerOutputCapture::received, m_console, &ServerConsole::appendOutput);
+    connect(m_serverOutput, &ServerOutputCapture::outputEnded, m_console, &ServerConsole::endRun);
+    m_restartIfHung = new RestartIfHungOption(
+        *m_ui->chkRestartIfHung, LauncherOptions(launcherFile(QString::fromLatin1(launcherOptionsFileName))),
+        [this](const QString& problem) { showMessage(problem, QMessageBox::Warning); });
 }
 
 void Form1::showEvent(QShowEvent* event)

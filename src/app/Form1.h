@@ -26,6 +26,9 @@ class ServerControl;
 class Scheduler;
 class TrayWiring;
 class VersionCheck;
+class ServerConsole;
+class ServerOutputCapture;
+class RestartIfHungOption;
 
 // What the main window needs from the world around it. main() fills it from the real world;
 // tests replace single pieces (a folder, the dialogs, the clock, a timer interval).
@@ -36,6 +39,7 @@ struct Environment {
     int timerIntervalMs = 5000;     // schedule tick and watchdog
     int launchWaitMs = 3000;        // wait for the server's window after a start
     QUrl versionUrl;                // empty: the published version file
+    QString serverLogFolder;        // empty: "server-logs" in the per-user data folder
     std::function<std::optional<std::int64_t>(const std::string&, const std::vector<std::string>&,
                                               const std::string&, platform::WindowShow)>
         startProgram; // null: platform::startProgram
@@ -65,6 +69,9 @@ public:
     Scheduler& scheduler() { return *m_scheduler; }
     TrayWiring& tray() { return *m_tray; }
     VersionCheck& versionCheck() { return *m_versionCheck; }
+    ServerConsole& console() { return *m_console; }
+    ServerOutputCapture& serverOutput() { return *m_serverOutput; }
+    RestartIfHungOption& restartIfHung() { return *m_restartIfHung; }
 
     // Start-up load: runs once before the window is first shown.
     void Form_Load();
@@ -95,6 +102,7 @@ protected:
 
 private:
     void connectShellControls();
+    void setUpServerOutput();
     void setUpStatusBar();
     void measureMapCycleRowHeight();
     void fillModList(const QStringList& mods);
@@ -116,6 +124,9 @@ private:
     Scheduler* m_scheduler = nullptr;
     TrayWiring* m_tray = nullptr;
     VersionCheck* m_versionCheck = nullptr;
+    ServerConsole* m_console = nullptr;
+    ServerOutputCapture* m_serverOutput = nullptr;
+    RestartIfHungOption* m_restartIfHung = nullptr;
 };
 
 } // namespace tw
