@@ -10,7 +10,15 @@
 
 namespace {
 
+using tw::platform::askProcessToEnd;
+using tw::platform::noHandle;
+using tw::platform::processHasEnded;
+using tw::platform::processIsAlive;
+using tw::platform::processProgramPath;
+using tw::platform::StartedProcess;
+using tw::platform::startProcess;
 using tw::platform::startProgram;
+using tw::platform::StartRequest;
 using tw::platform::terminateProcess;
 using tw::platform::WindowShow;
 using namespace tw::test;
@@ -259,8 +267,192 @@ TEST(TerminateProcess, RefusesWhatIsNotAProcess) {
     // 0 and -1 would address the process group or every process on Linux: they must end nothing
     // (this test would not survive otherwise).
     for (const std::int64_t pid :
-         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{-2}, noProcess, std::int64_t{1} << 40})
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{-2}, noProcess, std::int64_t{1} << 40}) {
         EXPECT_FALSE(terminateProcess(pid)) << pid;
+        EXPECT_FALSE(askProcessToEnd(pid)) << pid;
+        EXPECT_FALSE(processIsAlive(pid)) << pid;
+        EXPECT_EQ(processProgramPath(pid), "") << pid;
+    }
+}
+
+// A process started by startProcess; its handles are given back and, if it still runs, it is
+// ended when the test is done with it.
+class Started {
+public:
+    explicit Started(const StartRequest& request)
+        : m_process(startProcess(request)) {}
+    ~Started() {
+        if (!m_process)
+            return;
+        if (processIsAlive(m_process->pid))
+            terminateProcess(m_process->pid);
+        tw::platform::releaseProcess(*m_process);
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    explicit operator bool() const { return m_process.has_value(); }
+    const StartedProcess& operator*() const { return *m_process; }
+    const StartedProcess* operator->() const { return &*m_process; }
+
+private:
+    std::optional<StartedProcess> m_process;
+};
+
+StartRequest serverRequest(const std::string& folder,
+                           std::vector<std::pair<std::string, std::string>> environment) {
+    StartRequest request;
+    request.program = standinHlds;
+    request.args = {"-game", "cstrike", "+map", "de_dust"};
+    request.workingDir = folder;
+    request.environment = std::move(environment);
+    return request;
+}
+
+// However a started server ends, its exit handle becomes ready, processHasEnded says so (and, on
+// Linux, collects it), and nothing of it stays listed.
+TEST(StartProcess, ExitHandleIsReadyOnceTheServerHasEnded) {
+    struct Ending {
+        const char* what;
+        const char* option; // set to 300 ms, or nothing
+        bool (*end)(std::int64_t pid);
+    } const endings[] = {
+        {"exits by itself", "TARNWICK_STANDIN_EXIT_AFTER_MS", nullptr},
+        {"crashes", "TARNWICK_STANDIN_CRASH_AFTER_MS", nullptr},
+        {"is asked to end", nullptr, askProcessToEnd},
+        {"is terminated", nullptr, terminateProcess},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.what);
+        const TempDir dir;
+        const ScopedEnv log("TARNWICK_STANDIN_LOG", dir.str() + "/starts.log");
+        std::vector<std::pair<std::string, std::string>> environment;
+        if (ending.option != nullptr)
+            environment.emplace_back(ending.option, "300");
+        const Started server(serverRequest(dir.str(), environment));
+        ASSERT_TRUE(server);
+        ASSERT_NE(server->exitHandle, noHandle);
+        EXPECT_EQ(server->output, noHandle) << "output is captured only when asked for";
+        if (ending.end != nullptr) {
+            // With its window up, it has a window to be asked through and is certainly running.
+            ASSERT_TRUE(eventually([&] { return windowOf(server->pid).has_value(); }));
+            EXPECT_TRUE(processIsAlive(server->pid));
+            EXPECT_FALSE(os::handleIsReady(server->exitHandle));
+            EXPECT_FALSE(processHasEnded(*server));
+            EXPECT_TRUE(ending.end(server->pid));
+        }
+        EXPECT_TRUE(eventually([&] { return os::handleIsReady(server->exitHandle); }));
+        EXPECT_FALSE(processIsAlive(server->pid));
+        EXPECT_TRUE(processHasEnded(*server));
+        EXPECT_TRUE(processHasEnded(*server)) << "asked again after it was collected";
+        EXPECT_FALSE(processOf(server->pid).has_value()) << "the ended server is still listed";
+        EXPECT_EQ(tw::standin::readStartRecords(dir.str() + "/starts.log").size(), 1u);
+    }
+}
+
+TEST(StartProcess, ReleaseGivesBackTheHandles) {
+    const TempDir dir;
+    auto request = serverRequest(dir.str(), {{"TARNWICK_STANDIN_NO_WINDOW", "1"}});
+    request.captureOutput = true;
+    auto started = startProcess(request);
+    ASSERT_TRUE(started.has_value());
+    EXPECT_NE(started->output, noHandle);
+    const std::int64_t pid = started->pid;
+    tw::platform::releaseProcess(*started);
+    EXPECT_EQ(started->exitHandle, noHandle);
+    EXPECT_EQ(started->output, noHandle);
+    EXPECT_EQ(started->pid, pid);
+    // The program itself runs on: letting go of it is not ending it.
+    EXPECT_TRUE(processIsAlive(pid));
+    EXPECT_TRUE(terminateProcess(pid));
+}
+
+TEST(StartProcess, CapturesStandardOutputAndErrorInOnePipe) {
+    const TempDir dir;
+    auto request = serverRequest(dir.str(), {{"TARNWICK_STANDIN_NO_WINDOW", "1"},
+                                             {"TARNWICK_STANDIN_PRINT_LINES", "3"},
+                                             {"TARNWICK_STANDIN_EXIT_AFTER_MS", "200"}});
+    request.captureOutput = true;
+    const Started server(request);
+    ASSERT_TRUE(server);
+    ASSERT_NE(server->output, noHandle);
+    const std::string output = readOutputToEnd(server->output);
+    EXPECT_NE(output.find("Server stand-in started\n"), std::string::npos) << output; // standard output
+    EXPECT_NE(output.find("Map: de_dust\n"), std::string::npos) << output;            // standard error
+    EXPECT_NE(output.find("line 1\nline 2\nline 3\nServer ready\n"), std::string::npos) << output;
+    EXPECT_TRUE(eventually([&] { return processHasEnded(*server); }));
+}
+
+// Additions are set in the child only, on top of (and in place of) the launcher's variables.
+TEST(StartProcess, SetsEnvironmentAdditionsInTheChildOnly) {
+    const TempDir dir;
+    const std::string logFile = dir.str() + "/starts.log";
+    const ScopedEnv log("TARNWICK_STANDIN_LOG", logFile);
+    const ScopedEnv kept("TARNWICK_PROBE_KEPT", "launcher");
+    const ScopedEnv replaced("TARNWICK_PROBE_REPLACED", "launcher");
+    const ScopedEnv absent("TARNWICK_PROBE_NEW", std::nullopt);
+    StartRequest request;
+    request.program = standinServerDoc;
+    request.workingDir = dir.str();
+    request.environment = {{"TARNWICK_PROBE_REPLACED", "child"},
+                           {"TARNWICK_PROBE_NEW", "a b=c; $HOME %PATH% Grüße"},
+                           {"TARNWICK_PROBE_TWICE", "first"},
+                           {"TARNWICK_PROBE_TWICE", "second"},
+                           {"TARNWICK_PROBE_EMPTY", ""}};
+    const Started doc(request);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(eventually([&] { return tw::standin::readStartRecords(logFile).size() == 1; }));
+    const auto environment = tw::standin::readStartRecords(logFile)[0].environment;
+    const std::map<std::string, std::string> expected = {{"TARNWICK_PROBE_KEPT", "launcher"},
+                                                         {"TARNWICK_PROBE_REPLACED", "child"},
+                                                         {"TARNWICK_PROBE_NEW", "a b=c; $HOME %PATH% Grüße"},
+                                                         {"TARNWICK_PROBE_TWICE", "second"},
+                                                         {"TARNWICK_PROBE_EMPTY", ""}};
+    for (const auto& [name, value] : expected) {
+        const auto it = environment.find(name);
+        ASSERT_NE(it, environment.end()) << name;
+        EXPECT_EQ(it->second, value) << name;
+    }
+    EXPECT_EQ(environment.at("TARNWICK_STANDIN_LOG"), logFile)
+        << "the launcher's own variables are inherited";
+    EXPECT_EQ(os::getEnv("TARNWICK_PROBE_REPLACED"), "launcher");
+    EXPECT_EQ(os::getEnv("TARNWICK_PROBE_NEW"), std::nullopt);
+}
+
+TEST(StartProcess, RefusesEnvironmentNamesThatAreNotNames) {
+    const TempDir dir;
+    const std::string logFile = dir.str() + "/starts.log";
+    const ScopedEnv log("TARNWICK_STANDIN_LOG", logFile);
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "empty name"},
+        {"A=B", "name with '='"},
+        {std::string("A\0B", 3), "NUL in the name"},
+        {"TARNWICK_PROBE", std::string("NUL\0in the value", 16)}};
+    for (const auto& variable : refused) {
+        SCOPED_TRACE(variable.second);
+        StartRequest request;
+        request.program = standinServerDoc;
+        request.workingDir = dir.str();
+        request.environment = {variable};
+        EXPECT_FALSE(startProcess(request).has_value());
+    }
+    EXPECT_TRUE(tw::standin::readStartRecords(logFile).empty()) << "something did run";
+}
+
+TEST(ProcessProgramPath, NamesTheFileTheProcessRuns) {
+    const TempDir dir(os::awkwardFolderName());
+    const auto program = dir.path() / "hlds.exe";
+    std::filesystem::copy_file(fromUtf8(standinHlds), program);
+    auto request = serverRequest(dir.str(), {{"TARNWICK_STANDIN_NO_WINDOW", "1"}});
+    request.program = toUtf8(program);
+    const Started server(request);
+    ASSERT_TRUE(server);
+    const std::string path = processProgramPath(server->pid);
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent(fromUtf8(path), program, error)) << path;
+    EXPECT_EQ(fromUtf8(path).filename(), program.filename()) << path;
+    EXPECT_TRUE(terminateProcess(server->pid));
+    EXPECT_EQ(processProgramPath(server->pid), "") << "an ended process runs no program";
 }
 
 } // namespace

@@ -24,7 +24,8 @@ std::optional<std::string> getEnv(const std::string& name);
 void setEnv(const std::string& name, const std::optional<std::string>& value);
 // The separator of the folders in PATH.
 char pathListSeparator();
-// The stand-in program with this file name ("hlds.exe", "serverdoc.exe"), as a full path.
+// The stand-in program with this file name ("hlds.exe", "serverdoc.exe"; on Linux also
+// "hlds_linux"), as a full path.
 std::string standinProgram(const std::string& fileName);
 // A folder name holding every character this system allows in a file name that a shell or a
 // command-line parser could misread.
@@ -35,6 +36,12 @@ std::vector<std::string> systemOnlyArgs();
 std::int64_t pidOfNoProcess();
 // Gives the test's own windows (if any) a chance to handle what the system sent them.
 void processOwnEvents();
+// True when the exit handle of a started process is ready: a pidfd polls readable, a process
+// HANDLE is signalled. Does not wait.
+bool handleIsReady(platform::NativeHandle handle);
+// What the captured output pipe holds now ("" when nothing is waiting), or nothing once the
+// program's end of it is closed and everything has been read. Does not wait.
+std::optional<std::string> readWaitingOutput(platform::NativeHandle output);
 } // namespace os
 
 // Paths and UTF-8 strings, the same on every system (the platform interface speaks UTF-8).
@@ -79,8 +86,9 @@ private:
 
 // Polls `condition` until it holds or a generous limit has passed (the limit only guards against a
 // hanging test; nothing is asserted about how long it took).
-inline bool eventually(const std::function<bool()>& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::seconds patience = std::chrono::seconds(20)) {
+    const auto limit = std::chrono::steady_clock::now() + patience;
     for (;;) {
         os::processOwnEvents();
         if (condition())
@@ -121,6 +129,19 @@ inline std::optional<platform::ProcessEntry> processOf(std::int64_t pid) {
         if (p.pid == pid)
             return p;
     return std::nullopt;
+}
+
+// Everything a started program writes to its captured output, until it closes its end (ends).
+// Empty when that does not happen within the limit of eventually().
+inline std::string readOutputToEnd(platform::NativeHandle output) {
+    std::string text;
+    const bool closed = eventually([&] {
+        const auto waiting = os::readWaitingOutput(output);
+        if (waiting)
+            text += *waiting;
+        return !waiting.has_value();
+    });
+    return closed ? text : std::string();
 }
 
 inline std::string currentDir() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct StartRecord {
     std::int64_t pid = 0;
     std::string workingDir;
     std::vector<std::string> argv; // argv[0] first
+    // LD_LIBRARY_PATH and the TARNWICK_* variables the program was given, by name.
+    std::map<std::string, std::string> environment;
 };
 
 namespace detail {
@@ -23,6 +26,7 @@ public:
     explicit Reader(std::string text)
         : m_text(std::move(text)) {}
     bool atEnd() const { return m_pos >= m_text.size(); }
+    bool startsWith(const std::string& word) const { return m_text.compare(m_pos, word.size(), word) == 0; }
     void expect(const std::string& word) {
         if (m_text.compare(m_pos, word.size(), word) != 0)
             fail("expected \"" + word + "\"");
@@ -73,6 +77,13 @@ inline std::vector<StartRecord> readStartRecords(const std::string& path) {
         for (std::int64_t i = 0; i < argc; ++i) {
             reader.expect("arg ");
             r.argv.push_back(reader.counted());
+        }
+        while (reader.startsWith("env ")) {
+            reader.expect("env ");
+            const std::string variable = reader.counted();
+            const auto equals = variable.find('=');
+            r.environment[variable.substr(0, equals)] =
+                equals == std::string::npos ? std::string() : variable.substr(equals + 1);
         }
         reader.expect("end\n");
         records.push_back(std::move(r));

@@ -1,16 +1,16 @@
 /* Stand-in for the dedicated server, built as hlds.exe.
  *
  * It records how it was started (see standin_log.h), then shows exactly one top-level window
- * titled "HLDS stand-in" that carries its pid in _NET_WM_PID, and runs until it is killed or its
- * window is closed. The record is written before the window exists, so whoever sees the window can
- * read the record.
- *
- *   TARNWICK_STANDIN_LOG=file            where the start record is appended
- *   TARNWICK_STANDIN_EXIT_AFTER_MS=n     ends normally (status 0) n ms after start
- *   TARNWICK_STANDIN_CRASH_AFTER_MS=n    aborts n ms after start */
+ * titled "HLDS stand-in" that carries its pid in _NET_WM_PID, answers A2S_INFO queries on its
+ * -port (standin_a2s.h), and runs until it is killed or its window is closed. The record is written
+ * before the window exists, so whoever sees the window can read the record. Options:
+ * standin_options.h. */
 #define _GNU_SOURCE
+#include "standin_a2s.h"
+#include "standin_console.h"
 #include "standin_log.h"
 #include "standin_options.h"
+#include "standin_os.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -18,32 +18,10 @@
 #include <errno.h>
 #include <poll.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 static const char title[] = "HLDS stand-in";
-
-static long long now_ms(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
-
-/* The deadline for an option given in milliseconds, or -1 when the option is not set. */
-static long long deadline_from(const char* name, long long start) {
-    long long ms = standin_option_ms(name);
-    return ms < 0 ? -1 : start + ms;
-}
-
-static void crash(void) {
-    /* A crash, but no core file left in the server's folder. */
-    struct rlimit none = {0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-    abort();
-}
 
 static Window create_window(Display* dpy) {
     int screen = DefaultScreen(dpy);
@@ -64,52 +42,79 @@ static Window create_window(Display* dpy) {
     XSetClassHint(dpy, w, &hint);
     Atom del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(dpy, w, &del, 1);
+    XMapWindow(dpy, w);
+    XFlush(dpy);
     return w;
 }
 
-int main(int argc, char** argv) {
-    long long start = now_ms();
-    if (standin_log_start(argc, argv) != 0)
-        return 1;
-    long long exit_at = deadline_from("TARNWICK_STANDIN_EXIT_AFTER_MS", start);
-    long long crash_at = deadline_from("TARNWICK_STANDIN_CRASH_AFTER_MS", start);
-
-    Display* dpy = XOpenDisplay(NULL);
-    if (!dpy) {
-        fprintf(stderr, "hlds.exe: cannot open display\n");
-        return 2;
-    }
-    Window w = create_window(dpy);
+/* True when the window was closed (or the display went away). */
+static int window_closed(Display* dpy) {
     Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     Atom del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-    XMapWindow(dpy, w);
-    XFlush(dpy);
+    while (XPending(dpy)) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == ClientMessage && ev.xclient.message_type == protocols &&
+            (Atom)ev.xclient.data.l[0] == del)
+            return 1;
+    }
+    return 0;
+}
 
-    for (;;) {
-        while (XPending(dpy)) {
-            XEvent ev;
-            XNextEvent(dpy, &ev);
-            if (ev.type == ClientMessage && ev.xclient.message_type == protocols &&
-                (Atom)ev.xclient.data.l[0] == del) {
-                XCloseDisplay(dpy);
-                return 0;
-            }
-        }
-        long long now = now_ms();
-        if (crash_at >= 0 && now >= crash_at)
-            crash();
-        if (exit_at >= 0 && now >= exit_at) {
-            XCloseDisplay(dpy);
-            return 0;
-        }
-        long long next = crash_at >= 0 && (exit_at < 0 || crash_at < exit_at) ? crash_at : exit_at;
-        int timeout = next < 0 ? -1 : (int)(next - now > 60000 ? 60000 : next - now);
-        struct pollfd pfd = {ConnectionNumber(dpy), POLLIN, 0};
-        if (poll(&pfd, 1, timeout) < 0 && errno != EINTR)
-            return 3;
-        if (pfd.revents & (POLLHUP | POLLERR)) {
-            XCloseDisplay(dpy);
-            return 0;
+int main(int argc, char** argv) {
+    long long start = standin_now_ms();
+    if (standin_log_start(argc, argv) != 0)
+        return 1;
+    if (standin_option_set("TARNWICK_STANDIN_EXIT_AT_ONCE"))
+        return 1;
+    long long exit_at = standin_option_deadline("TARNWICK_STANDIN_EXIT_AFTER_MS", start);
+    long long crash_at = standin_option_deadline("TARNWICK_STANDIN_CRASH_AFTER_MS", start);
+    long long window_at = standin_window_deadline(start);
+
+    Display* dpy = NULL;
+    if (window_at >= 0) {
+        dpy = XOpenDisplay(NULL);
+        if (!dpy) {
+            fprintf(stderr, "hlds.exe: cannot open display\n");
+            return 2;
         }
     }
+    struct standin_a2s* a2s = standin_a2s_open(argc, argv);
+    standin_print_start(argc, argv);
+    int status = -1;
+    while (status < 0) {
+        if (dpy && window_closed(dpy))
+            break;
+        long long now = standin_now_ms();
+        if (crash_at >= 0 && now >= crash_at)
+            standin_crash();
+        if (exit_at >= 0 && now >= exit_at) {
+            status = 0;
+            break;
+        }
+        if (window_at >= 0 && now >= window_at) {
+            create_window(dpy);
+            window_at = -1;
+        }
+        long long next = standin_earliest(standin_earliest(crash_at, exit_at), window_at);
+        int timeout = next < 0 ? -1 : (int)(next - now > 60000 ? 60000 : next - now);
+        struct pollfd fds[2];
+        nfds_t count = 0;
+        if (dpy)
+            fds[count++] = (struct pollfd){ConnectionNumber(dpy), POLLIN, 0};
+        if (a2s)
+            fds[count++] = (struct pollfd){(int)standin_a2s_socket(a2s), POLLIN, 0};
+        if (poll(fds, count, timeout) < 0 && errno != EINTR)
+            status = 3;
+        for (nfds_t i = 0; i < count && status < 0; ++i) {
+            if (dpy && fds[i].fd == ConnectionNumber(dpy) && (fds[i].revents & (POLLHUP | POLLERR)))
+                status = 0;
+            else if (a2s && fds[i].fd == (int)standin_a2s_socket(a2s) && (fds[i].revents & POLLIN))
+                standin_a2s_answer(a2s);
+        }
+    }
+    standin_a2s_close(a2s);
+    if (dpy)
+        XCloseDisplay(dpy);
+    return status < 0 ? 0 : status;
 }

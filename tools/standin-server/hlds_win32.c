@@ -2,47 +2,28 @@
  *
  * It records how it was started (see standin_log.h: its command line as CommandLineToArgvW splits
  * it, and its working directory), then shows exactly one top-level window titled "HLDS stand-in",
- * shown as its starter asked (STARTUPINFO.wShowWindow), and runs until it is terminated or its
- * window is closed. The record is written before the window exists, so whoever sees the window can
- * read the record.
- *
- *   TARNWICK_STANDIN_LOG=file            where the start record is appended
- *   TARNWICK_STANDIN_EXIT_AFTER_MS=n     ends normally (exit code 0) n ms after start
- *   TARNWICK_STANDIN_CRASH_AFTER_MS=n    ends abruptly (exit code 3, as abort gives) n ms after start */
+ * shown as its starter asked (STARTUPINFO.wShowWindow), answers A2S_INFO queries on its -port
+ * (standin_a2s.h), and runs until it is terminated or its window is closed (WM_CLOSE). The record
+ * is written before the window exists, so whoever sees the window can read the record. Options:
+ * standin_options.h (a crash ends it with exit code 3, as abort gives). */
+#include "standin_a2s.h"
+#include "standin_console.h"
 #include "standin_log.h"
 #include "standin_options.h"
+#include "standin_os.h"
 #include "standin_win32.h"
 
+#include <winsock2.h>
+// needs winsock2.h first
 #include <windows.h>
 
-enum { exit_timer = 1, crash_timer = 2 };
-
 static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_TIMER && wparam == crash_timer)
-        TerminateProcess(GetCurrentProcess(), 3); /* no clean-up, no message box, no debugger */
-    if (message == WM_TIMER && wparam == exit_timer)
-        DestroyWindow(window);
     if (message == WM_DESTROY)
         PostQuitMessage(0);
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-static void arm(HWND window, UINT_PTR timer, const char* option) {
-    long long ms = standin_option_ms(option);
-    if (ms >= 0)
-        SetTimer(window, timer, ms > USER_TIMER_MAXIMUM ? USER_TIMER_MAXIMUM : (UINT)ms, NULL);
-}
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, int show) {
-    (void)previous;
-    (void)commandLine;
-    int argc = 0;
-    char** argv = standin_utf8_argv(&argc);
-    int logged = argv ? standin_log_start(argc, argv) : -1;
-    standin_free_argv(argv);
-    if (logged != 0)
-        return 1;
-
+static HWND create_window(HINSTANCE instance, int show) {
     WNDCLASSW windowClass = {0};
     windowClass.lpfnWndProc = window_proc;
     windowClass.hInstance = instance;
@@ -50,19 +31,89 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
     windowClass.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     windowClass.lpszClassName = L"TarnwickStandinServer";
     if (!RegisterClassW(&windowClass))
-        return 2;
+        return NULL;
     HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"HLDS stand-in", WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 480, 160, NULL, NULL, instance, NULL);
-    if (!window)
-        return 2;
-    arm(window, exit_timer, "TARNWICK_STANDIN_EXIT_AFTER_MS");
-    arm(window, crash_timer, "TARNWICK_STANDIN_CRASH_AFTER_MS");
-    ShowWindow(window, show);
+    if (window)
+        ShowWindow(window, show);
+    return window;
+}
 
+/* Handles the waiting messages; false once the window has been closed. */
+static int handle_messages(void) {
     MSG message;
-    while (GetMessageW(&message, NULL, 0, 0) > 0) {
+    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT)
+            return 0;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    return 0;
+    return 1;
+}
+
+/* The event that is set when a query arrives, or NULL without a responder. */
+static HANDLE query_event(struct standin_a2s* a2s) {
+    if (!a2s)
+        return NULL;
+    WSAEVENT event = WSACreateEvent();
+    if (event != WSA_INVALID_EVENT && WSAEventSelect((SOCKET)standin_a2s_socket(a2s), event, FD_READ) == 0)
+        return event;
+    if (event != WSA_INVALID_EVENT)
+        WSACloseEvent(event);
+    return NULL;
+}
+
+static int run(HINSTANCE instance, int show, struct standin_a2s* a2s, long long start) {
+    long long exit_at = standin_option_deadline("TARNWICK_STANDIN_EXIT_AFTER_MS", start);
+    long long crash_at = standin_option_deadline("TARNWICK_STANDIN_CRASH_AFTER_MS", start);
+    long long window_at = standin_window_deadline(start);
+    HANDLE event = query_event(a2s);
+    int status = -1;
+    while (status < 0) {
+        long long now = standin_now_ms();
+        if (crash_at >= 0 && now >= crash_at)
+            standin_crash();
+        if (exit_at >= 0 && now >= exit_at) {
+            status = 0;
+            break;
+        }
+        if (window_at >= 0 && now >= window_at) {
+            window_at = -1;
+            if (!create_window(instance, show)) {
+                status = 2;
+                break;
+            }
+        }
+        long long next = standin_earliest(standin_earliest(crash_at, exit_at), window_at);
+        DWORD timeout = next < 0 ? INFINITE : (DWORD)(next - now > 60000 ? 60000 : next - now);
+        DWORD woken = MsgWaitForMultipleObjects(event ? 1 : 0, &event, FALSE, timeout, QS_ALLINPUT);
+        if (event && woken == WAIT_OBJECT_0) {
+            WSAResetEvent(event);
+            standin_a2s_answer(a2s);
+        }
+        if (!handle_messages())
+            status = 0;
+    }
+    if (event)
+        WSACloseEvent(event);
+    return status;
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, int show) {
+    (void)previous;
+    (void)commandLine;
+    long long start = standin_now_ms();
+    int argc = 0;
+    char** argv = standin_utf8_argv(&argc);
+    int logged = argv ? standin_log_start(argc, argv) : -1;
+    if (logged != 0 || standin_option_set("TARNWICK_STANDIN_EXIT_AT_ONCE")) {
+        standin_free_argv(argv);
+        return 1;
+    }
+    struct standin_a2s* a2s = standin_a2s_open(argc, argv);
+    standin_print_start(argc, argv);
+    standin_free_argv(argv);
+    int status = run(instance, show, a2s, start);
+    standin_a2s_close(a2s);
+    return status;
 }

@@ -35,6 +35,23 @@ static int append_text(struct buffer* b, const char* key, const char* text) {
     return append(b, head, (size_t)n) || append(b, text, length) || append(b, "\n", 1) ? -1 : 0;
 }
 
+/* The variables a record holds: the library path and the stand-ins' own options. */
+static int recorded(const char* entry) {
+    return strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0 || strncmp(entry, "TARNWICK_", 9) == 0;
+}
+
+static int append_environment(struct buffer* b) {
+    char* environment = standin_environment();
+    if (!environment)
+        return -1;
+    int failed = 0;
+    for (const char* entry = environment; *entry && !failed; entry += strlen(entry) + 1)
+        if (recorded(entry))
+            failed = append_text(b, "env", entry);
+    free(environment);
+    return failed;
+}
+
 int standin_log_start(int argc, char** argv) {
     char* path = standin_log_path();
     if (!path)
@@ -51,6 +68,7 @@ int standin_log_start(int argc, char** argv) {
     failed = failed || append(&b, line, (size_t)n);
     for (int i = 0; i < argc && !failed; ++i)
         failed = append_text(&b, "arg", argv[i]);
+    failed = failed || append_environment(&b);
     failed = failed || append(&b, "end\n", 4);
     free(cwd);
 

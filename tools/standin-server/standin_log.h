@@ -5,6 +5,8 @@
  *   cwd <byte count>:<bytes>\n
  *   argc <decimal>\n
  *   arg <byte count>:<bytes>\n        one line per argument, argv[0] first
+ *   env <byte count>:NAME=VALUE\n     one line per variable recorded: LD_LIBRARY_PATH and every
+ *                                    TARNWICK_* variable, in the order of the environment
  *   end\n
  *
  * Every text is preceded by its length in bytes, so blanks, quotes, newlines and any other bytes

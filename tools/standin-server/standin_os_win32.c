@@ -1,7 +1,11 @@
 #include "standin_os.h"
 #include "standin_win32.h"
 
+#include <limits.h>
 #include <stdlib.h>
+#include <string.h>
+#include <winsock2.h>
+// needs winsock2.h first
 #include <windows.h>
 // needs windows.h first
 #include <shellapi.h>
@@ -52,12 +56,49 @@ long long standin_pid(void) {
     return (long long)GetCurrentProcessId();
 }
 
+char standin_system_letter(void) {
+    return 'w';
+}
+
+long long standin_now_ms(void) {
+    return (long long)GetTickCount64();
+}
+
+void standin_crash(void) {
+    TerminateProcess(GetCurrentProcess(), 3); /* the exit code abort gives; no message box, no debugger */
+}
+
 char* standin_log_path(void) {
     return utf8_text(fill_environment, L"TARNWICK_STANDIN_LOG");
 }
 
 char* standin_working_dir(void) {
     return utf8_text(fill_directory, NULL);
+}
+
+char* standin_environment(void) {
+    wchar_t* wide = GetEnvironmentStringsW();
+    if (!wide)
+        return NULL;
+    size_t size = 1;
+    char* block = malloc(size);
+    for (const wchar_t* entry = wide; block && *entry; entry += wcslen(entry) + 1) {
+        char* utf8 = utf8_from_wide(entry);
+        size_t n = utf8 ? strlen(utf8) + 1 : 0;
+        char* grown = utf8 ? realloc(block, size + n) : NULL;
+        if (grown) {
+            memcpy(grown + size - 1, utf8, n);
+            size += n;
+        } else {
+            free(block);
+        }
+        block = grown;
+        free(utf8);
+    }
+    if (block)
+        block[size - 1] = '\0';
+    FreeEnvironmentStringsW(wide);
+    return block;
 }
 
 int standin_append(const char* path, const char* bytes, size_t size) {
@@ -99,4 +140,47 @@ void standin_free_argv(char** argv) {
     for (char** p = argv; p && *p; ++p)
         free(*p);
     free(argv);
+}
+
+standin_socket standin_udp_open(unsigned short port) {
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return STANDIN_NO_SOCKET;
+    SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (s == INVALID_SOCKET)
+        return STANDIN_NO_SOCKET;
+    u_long nonBlocking = 1;
+    struct sockaddr_in address;
+    memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0 ||
+        bind(s, (const struct sockaddr*)&address, sizeof address) != 0) {
+        closesocket(s);
+        return STANDIN_NO_SOCKET;
+    }
+    return (standin_socket)s;
+}
+
+long standin_udp_receive(standin_socket s, unsigned char* buffer, size_t capacity,
+                         struct standin_peer* from) {
+    int length = (int)sizeof from->address;
+    int n = recvfrom((SOCKET)s, (char*)buffer, capacity > INT_MAX ? INT_MAX : (int)capacity, 0,
+                     (struct sockaddr*)from->address, &length);
+    from->length = length;
+    /* A datagram longer than the buffer is cut, as on other systems. */
+    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEMSGSIZE)
+        return (long)capacity;
+    return n == SOCKET_ERROR ? -1 : (long)n;
+}
+
+void standin_udp_send(standin_socket s, const unsigned char* bytes, size_t size,
+                      const struct standin_peer* to) {
+    sendto((SOCKET)s, (const char*)bytes, (int)size, 0, (const struct sockaddr*)to->address, to->length);
+}
+
+void standin_udp_close(standin_socket s) {
+    if (s != STANDIN_NO_SOCKET)
+        closesocket((SOCKET)s);
 }

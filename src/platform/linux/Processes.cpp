@@ -4,6 +4,7 @@
 
 #include "platform/Platform.h"
 #include "platform/linux/Children.h"
+#include "platform/linux/Fd.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -16,21 +17,7 @@ namespace tw::platform {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd)
-        : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
+using linux_backend::Fd;
 
 // Reads `name` of one process until the first NUL (or the end). False when it cannot be read.
 bool readFirstField(int procDir, const std::string& name, std::string& out) {

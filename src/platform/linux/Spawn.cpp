@@ -1,74 +1,31 @@
 // Starting programs: posix_spawn with an argument vector (no shell), the child's working directory
-// set in the child only, and no descriptors inherited beyond stdin, stdout and stderr.
+// and environment set in the child only, and no descriptors inherited beyond stdin, stdout and
+// stderr (with the output pipe, when asked for, as the child's stdout and stderr).
 
 #include "platform/Platform.h"
+#include "platform/RequestTexts.h"
 #include "platform/linux/Children.h"
+#include "platform/linux/Fd.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <csignal>
-#include <mutex>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace tw::platform {
 
-namespace linux_backend {
-
 namespace {
-std::mutex childrenMutex;
-std::vector<pid_t>& children() {
-    static std::vector<pid_t> list;
-    return list;
-}
 
-// True when the child is gone (collected now, or not ours to collect any more).
-bool collect(pid_t pid) {
-    int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    return r == pid || (r < 0 && errno == ECHILD);
-}
-} // namespace
-
-void rememberChild(pid_t pid) {
-    const std::lock_guard lock(childrenMutex);
-    children().push_back(pid);
-}
-
-void reapChildren() {
-    const std::lock_guard lock(childrenMutex);
-    auto& list = children();
-    list.erase(std::remove_if(list.begin(), list.end(), collect), list.end());
-}
-
-void reapKilledChild(pid_t pid) {
-    const std::lock_guard lock(childrenMutex);
-    auto& list = children();
-    const auto it = std::find(list.begin(), list.end(), pid);
-    if (it == list.end())
-        return;
-    // SIGKILL takes effect at once unless the child sits in an uninterruptible wait; do not hang
-    // the caller on such a child: it is collected by a later scan instead.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (!collect(pid)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    list.erase(it);
-}
-
-} // namespace linux_backend
-
-namespace {
+using linux_backend::Fd;
 
 std::string currentDirectory() {
     std::string dir(PATH_MAX, '\0');
@@ -112,82 +69,142 @@ std::optional<std::string> resolveProgram(const std::string& program) {
     return std::nullopt;
 }
 
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions{};
-    posix_spawnattr_t attr{};
-    bool ok = false;
+// The launcher's environment with the additions set on top: a copy for the child only.
+class ChildEnvironment {
+public:
+    explicit ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& additions) {
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+            const char* equals = std::strchr(*entry, '=');
+            const std::string name(*entry, equals != nullptr ? static_cast<std::size_t>(equals - *entry)
+                                                             : std::strlen(*entry));
+            const bool replaced = std::any_of(additions.begin(), additions.end(),
+                                              [&name](const auto& added) { return added.first == name; });
+            if (!replaced)
+                m_pointers.push_back(*entry);
+        }
+        // A name given twice: the last value wins.
+        for (auto it = additions.begin(); it != additions.end(); ++it) {
+            const bool setAgainLater = std::any_of(std::next(it), additions.end(), [&it](const auto& later) {
+                return later.first == it->first;
+            });
+            if (!setAgainLater)
+                m_texts.push_back(it->first + '=' + it->second);
+        }
+        for (auto& text : m_texts)
+            m_pointers.push_back(text.data());
+        m_pointers.push_back(nullptr);
+    }
+    char* const* get() const { return m_pointers.data(); }
 
-    explicit SpawnSetup(const std::string& workingDir) {
-        if (posix_spawn_file_actions_init(&actions) != 0)
+private:
+    std::vector<std::string> m_texts;
+    std::vector<char*> m_pointers;
+};
+
+class SpawnSetup {
+public:
+    // `outputFd`: the descriptor that becomes the child's stdout and stderr, or -1 to keep both.
+    SpawnSetup(const std::string& workingDir, int outputFd) {
+        if (posix_spawn_file_actions_init(&m_actions) != 0)
             return;
-        if (posix_spawnattr_init(&attr) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
+        if (posix_spawnattr_init(&m_attr) != 0) {
+            posix_spawn_file_actions_destroy(&m_actions);
             return;
         }
+        m_initialised = true;
         sigset_t none;
         sigset_t all;
         sigemptyset(&none);
         sigfillset(&all);
         // A fresh session: the server outlives the launcher and its terminal, and takes no
-        // signal mask or ignored signal over from it.
-        ok = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                                 POSIX_SPAWN_SETSIGDEF) == 0 &&
-             posix_spawnattr_setsigmask(&attr, &none) == 0 &&
-             posix_spawnattr_setsigdefault(&attr, &all) == 0 &&
-             posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
-             (workingDir.empty() || posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str()) == 0);
+        // signal mask or ignored signal over from it. The output pipe is put in place before every
+        // other descriptor is closed (dup2 clears close-on-exec on the copy).
+        m_ok =
+            posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                                  POSIX_SPAWN_SETSIGDEF) == 0 &&
+            posix_spawnattr_setsigmask(&m_attr, &none) == 0 &&
+            posix_spawnattr_setsigdefault(&m_attr, &all) == 0 &&
+            (outputFd < 0 || (posix_spawn_file_actions_adddup2(&m_actions, outputFd, STDOUT_FILENO) == 0 &&
+                              posix_spawn_file_actions_adddup2(&m_actions, outputFd, STDERR_FILENO) == 0)) &&
+            posix_spawn_file_actions_addclosefrom_np(&m_actions, 3) == 0 &&
+            (workingDir.empty() || posix_spawn_file_actions_addchdir_np(&m_actions, workingDir.c_str()) == 0);
     }
     ~SpawnSetup() {
-        posix_spawnattr_destroy(&attr);
-        posix_spawn_file_actions_destroy(&actions);
+        if (!m_initialised)
+            return;
+        posix_spawnattr_destroy(&m_attr);
+        posix_spawn_file_actions_destroy(&m_actions);
     }
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    bool ok() const { return m_ok; }
+    const posix_spawn_file_actions_t* actions() const { return &m_actions; }
+    const posix_spawnattr_t* attr() const { return &m_attr; }
+
+private:
+    posix_spawn_file_actions_t m_actions{};
+    posix_spawnattr_t m_attr{};
+    bool m_initialised = false;
+    bool m_ok = false;
 };
 
-bool hasNul(const std::string& s) {
-    return s.find('\0') != std::string::npos;
+// The pipe for captured output: the launcher's read end non-blocking, both ends close-on-exec
+// (the child gets its copies of the write end through dup2).
+bool openOutputPipe(Fd& readEnd, Fd& writeEnd) {
+    int fds[2] = {-1, -1};
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    readEnd.reset(fds[0]);
+    writeEnd.reset(fds[1]);
+    const int flags = fcntl(readEnd.get(), F_GETFL);
+    return flags >= 0 && fcntl(readEnd.get(), F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// A descriptor that becomes readable once the process has ended; noHandle on kernels without
+// pidfd_open (before 5.3), or when it cannot be had.
+NativeHandle exitHandleOf(pid_t pid) {
+    const long fd = syscall(SYS_pidfd_open, pid, 0);
+    return fd >= 0 ? static_cast<NativeHandle>(fd) : noHandle;
 }
 
 } // namespace
 
-// How the first window is shown is the window manager's decision on X11, so `show` is not used.
-std::optional<std::int64_t> startProgram(const std::string& program, const std::vector<std::string>& args,
-                                         const std::string& workingDir, WindowShow /*show*/) {
+std::optional<StartedProcess> startProcess(const StartRequest& request) {
     linux_backend::reapChildren();
-    if (hasNul(program) || hasNul(workingDir) || std::any_of(args.begin(), args.end(), hasNul))
+    if (!detail::acceptableTexts(request))
         return std::nullopt;
-    const auto path = resolveProgram(program);
+    const auto path = resolveProgram(request.program);
     if (!path)
         return std::nullopt;
 
     std::vector<char*> argv;
-    argv.reserve(args.size() + 2);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args)
+    argv.reserve(request.args.size() + 2);
+    argv.push_back(const_cast<char*>(request.program.c_str()));
+    for (const auto& arg : request.args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    const ChildEnvironment environment(request.environment);
 
-    SpawnSetup setup(workingDir);
-    if (!setup.ok)
+    Fd outputRead;
+    Fd outputWrite;
+    if (request.captureOutput && !openOutputPipe(outputRead, outputWrite))
+        return std::nullopt;
+    const SpawnSetup setup(request.workingDir, outputWrite.get());
+    if (!setup.ok())
         return std::nullopt;
     // glibc reports a failed chdir or exec in the child as the result of posix_spawn itself.
     pid_t pid = 0;
-    if (posix_spawn(&pid, path->c_str(), &setup.actions, &setup.attr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, path->c_str(), setup.actions(), setup.attr(), argv.data(), environment.get()) != 0)
         return std::nullopt;
+    // Taken before the child is remembered, so that no scan can have collected it (and its pid
+    // been reused) yet.
+    StartedProcess started;
+    started.pid = pid;
+    started.exitHandle = exitHandleOf(pid);
+    started.output = request.captureOutput ? outputRead.release() : noHandle;
     linux_backend::rememberChild(pid);
-    return pid;
-}
-
-bool terminateProcess(std::int64_t pid) {
-    // 0 and negative values address process groups (or every process); never pass them on.
-    if (pid <= 0 || pid > INT_MAX)
-        return false;
-    if (kill(static_cast<pid_t>(pid), SIGKILL) != 0)
-        return false;
-    linux_backend::reapKilledChild(static_cast<pid_t>(pid));
-    linux_backend::reapChildren();
-    return true;
+    return started;
 }
 
 } // namespace tw::platform

@@ -2,9 +2,12 @@
 
 #include "Support.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <poll.h>
+#include <unistd.h>
 
 namespace tw::test::os {
 
@@ -25,8 +28,8 @@ char pathListSeparator() {
 }
 
 std::string standinProgram(const std::string& fileName) {
-    const std::map<std::string, std::string> built = {{"hlds.exe", STANDIN_HLDS},
-                                                      {"serverdoc.exe", STANDIN_SERVERDOC}};
+    const std::map<std::string, std::string> built = {
+        {"hlds.exe", STANDIN_HLDS}, {"serverdoc.exe", STANDIN_SERVERDOC}, {"hlds_linux", STANDIN_HLDS_LINUX}};
     return built.at(fileName);
 }
 
@@ -45,5 +48,27 @@ std::int64_t pidOfNoProcess() {
 }
 
 void processOwnEvents() {}
+
+bool handleIsReady(platform::NativeHandle handle) {
+    pollfd fd{static_cast<int>(handle), POLLIN, 0};
+    return poll(&fd, 1, 0) == 1 && (fd.revents & POLLIN) != 0;
+}
+
+std::optional<std::string> readWaitingOutput(platform::NativeHandle output) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(static_cast<int>(output), buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 && text.empty())
+            return std::nullopt; // the end: the next call reports it once the text is handed out
+        return text;
+    }
+}
 
 } // namespace tw::test::os

@@ -1,13 +1,20 @@
-// What only the Linux backend has to show: descriptors the child must not inherit, and image names
-// taken from the command line (or comm) of processes it did not start itself.
+// What only the Linux backend has to show: descriptors the child must not inherit, image names
+// taken from the command line (or comm) of processes it did not start itself, children collected
+// exactly once, the console server with its output pipe, A2S answers, and Wine programs' paths.
 
 #include "Support.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -21,6 +28,21 @@ using namespace tw::test;
 
 const std::string standinHlds = os::standinProgram("hlds.exe");
 const std::string standinServerDoc = os::standinProgram("serverdoc.exe");
+const std::string standinConsole = os::standinProgram("hlds_linux");
+
+// The state letter in /proc/PID/stat, or '\0' when there is no such process.
+char stateOf(std::int64_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '\0' : stat[close + 2];
+}
+
+std::string linkOf(std::int64_t pid, int fd) {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error)
+        .string();
+}
 
 TEST(StartProgram, InheritsNoDescriptorsBeyondStdio) {
     // A descriptor the launcher holds without close-on-exec must not reach the next server.
@@ -88,6 +110,267 @@ TEST(RunningProcesses, NamesByFirstArgumentOrComm) {
         waitpid(pid, nullptr, 0);
     }
     waitpid(zombie, nullptr, 0);
+}
+
+// An ended child stays a zombie until processHasEnded collects it; then it is gone, and collected
+// once only (nothing is left for another waitpid).
+TEST(ProcessHasEnded, CollectsTheEndedChildOnce) {
+    const TempDir dir;
+    tw::platform::StartRequest request;
+    request.program = standinServerDoc; // records its start and ends
+    request.workingDir = dir.str();
+    auto doc = tw::platform::startProcess(request);
+    ASSERT_TRUE(doc.has_value());
+    ASSERT_NE(doc->exitHandle, tw::platform::noHandle);
+    ASSERT_TRUE(eventually([&] { return os::handleIsReady(doc->exitHandle); }));
+    EXPECT_EQ(stateOf(doc->pid), 'Z') << "nothing collected it before it was asked";
+    EXPECT_FALSE(tw::platform::processIsAlive(doc->pid));
+    EXPECT_TRUE(tw::platform::processHasEnded(*doc));
+    EXPECT_EQ(stateOf(doc->pid), '\0');
+    errno = 0;
+    EXPECT_EQ(waitpid(static_cast<pid_t>(doc->pid), nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    tw::platform::releaseProcess(*doc);
+}
+
+// The console server runs with no display at all; its environment addition (the library path) and
+// its output reach the launcher, the output through a pipe whose launcher end is non-blocking and
+// not inherited, and which is the child's stdout and stderr and nothing else.
+TEST(StartProcess, ConsoleServerWritesToTheCapturedPipe) {
+    const TempDir dir("server folder");
+    const std::string logFile = dir.str() + "/starts.log";
+    const ScopedEnv log("TARNWICK_STANDIN_LOG", logFile);
+    const ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    const std::string libraryPath = dir.str() + ":/usr/lib/tarnwick-test";
+    tw::platform::StartRequest request;
+    request.program = standinConsole;
+    request.args = {"-game", "cstrike", "+map", "de_dust"};
+    request.workingDir = dir.str();
+    request.environment = {{"LD_LIBRARY_PATH", libraryPath}, {"TARNWICK_STANDIN_PRINT_LINES", "20000"}};
+    request.captureOutput = true;
+    auto server = tw::platform::startProcess(request);
+    ASSERT_TRUE(server.has_value());
+    const int output = static_cast<int>(server->output);
+    EXPECT_NE(fcntl(output, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(fcntl(output, F_GETFD) & FD_CLOEXEC, 0);
+
+    std::string text;
+    ASSERT_TRUE(eventually([&] {
+        text += os::readWaitingOutput(server->output).value_or("");
+        return text.find("Server ready\n") != std::string::npos;
+    })) << text.substr(0, 200);
+    EXPECT_NE(text.find("Map: de_dust\n"), std::string::npos);
+    EXPECT_NE(text.find("\nline 1\n"), std::string::npos);
+    EXPECT_NE(text.find("\nline 20000\n"), std::string::npos);
+    const std::string pipe = linkOf(server->pid, 1);
+    EXPECT_EQ(pipe.rfind("pipe:", 0), 0u) << pipe;
+    EXPECT_EQ(linkOf(server->pid, 2), pipe);
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(server->pid) + "/fd")) {
+        if (std::stoi(entry.path().filename().string()) > 2) {
+            EXPECT_NE(std::filesystem::read_symlink(entry.path()).string(), pipe)
+                << "a second copy of the pipe";
+        }
+    }
+    const auto records = tw::standin::readStartRecords(logFile);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].environment.count("LD_LIBRARY_PATH"), 1u);
+    EXPECT_EQ(records[0].environment.at("LD_LIBRARY_PATH"), libraryPath);
+
+    EXPECT_TRUE(tw::platform::askProcessToEnd(server->pid));
+    EXPECT_TRUE(eventually([&] { return tw::platform::processHasEnded(*server); }));
+    EXPECT_EQ(readOutputToEnd(server->output), "") << "nothing more after its end";
+    tw::platform::releaseProcess(*server);
+}
+
+// A UDP socket on loopback, closed at the end.
+class UdpClient {
+public:
+    UdpClient()
+        : m_fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        timeval patience{20, 0}; // only guards against a hanging test
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    }
+    ~UdpClient() { close(m_fd); }
+    UdpClient(const UdpClient&) = delete;
+    UdpClient& operator=(const UdpClient&) = delete;
+
+    std::string ask(int port, const std::string& request) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sendto(m_fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        char reply[1400];
+        const ssize_t n = recv(m_fd, reply, sizeof reply, 0);
+        return n > 0 ? std::string(reply, static_cast<std::size_t>(n)) : std::string();
+    }
+
+private:
+    int m_fd;
+};
+
+// A port no one listens on now (the system's pick).
+int freeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The text fields of an info reply, after its header and protocol byte.
+std::vector<std::string> infoTexts(const std::string& reply, std::size_t count, std::size_t& end) {
+    std::vector<std::string> texts;
+    std::size_t pos = 6;
+    for (std::size_t i = 0; i < count && pos < reply.size(); ++i) {
+        const std::size_t nul = reply.find('\0', pos);
+        if (nul == std::string::npos)
+            break;
+        texts.push_back(reply.substr(pos, nul - pos));
+        pos = nul + 1;
+    }
+    end = pos;
+    return texts;
+}
+
+// Every server stand-in answers A2S_INFO on its -port: a challenge first, then the info with its
+// map and players/max to the query that carries the challenge.
+TEST(ServerStandins, AnswerTheInfoQueryWithAChallengeFirst) {
+    const std::string query("\xFF\xFF\xFF\xFFTSource Engine Query\0", 25);
+    for (const auto& program : {standinHlds, standinConsole}) {
+        SCOPED_TRACE(program);
+        const TempDir dir;
+        const int port = freeUdpPort();
+        tw::platform::StartRequest request;
+        request.program = program;
+        request.args = {"-game",       "cstrike", "-port", std::to_string(port),
+                        "+maxplayers", "12",      "+map",  "de_dust2"};
+        request.workingDir = dir.str();
+        request.environment = {{"TARNWICK_STANDIN_NO_WINDOW", "1"}};
+        request.captureOutput = true; // started (and its port open) once it prints
+        auto server = tw::platform::startProcess(request);
+        ASSERT_TRUE(server.has_value());
+        std::string text;
+        ASSERT_TRUE(eventually([&] {
+            text += os::readWaitingOutput(server->output).value_or("");
+            return text.find("Server ready\n") != std::string::npos;
+        }));
+
+        UdpClient client;
+        const std::string challenge = client.ask(port, query);
+        ASSERT_EQ(challenge.size(), 9u);
+        EXPECT_EQ(challenge.substr(0, 5), std::string("\xFF\xFF\xFF\xFF\x41"));
+        EXPECT_EQ(client.ask(port, query + "\x01\x02\x03\x04").substr(0, 5), challenge.substr(0, 5))
+            << "a wrong challenge is answered with the challenge again";
+        const std::string info = client.ask(port, query + challenge.substr(5));
+        ASSERT_GT(info.size(), 6u);
+        EXPECT_EQ(info.substr(0, 5), std::string("\xFF\xFF\xFF\xFF\x49"));
+        std::size_t end = 0;
+        const auto texts = infoTexts(info, 4, end); // name, map, folder, game
+        ASSERT_EQ(texts.size(), 4u);
+        EXPECT_EQ(texts[1], "de_dust2");
+        EXPECT_EQ(texts[2], "cstrike");
+        ASSERT_GE(info.size(), end + 4); // app id (2 bytes), players, max players
+        EXPECT_EQ(static_cast<unsigned char>(info[end + 2]), 0u);
+        EXPECT_EQ(static_cast<unsigned char>(info[end + 3]), 12u);
+
+        EXPECT_TRUE(terminateProcess(server->pid));
+        tw::platform::releaseProcess(*server);
+    }
+}
+
+bool onPath(const std::string& program) {
+    std::stringstream folders(os::getEnv("PATH").value_or(""));
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// Runs a Wine tool with the private prefix and waits until it has ended.
+bool runWineTool(const std::string& tool, const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& wineEnvironment) {
+    tw::platform::StartRequest request;
+    request.program = tool;
+    request.args = args;
+    request.environment = wineEnvironment;
+    auto started = tw::platform::startProcess(request);
+    if (!started)
+        return false;
+    const bool ended =
+        eventually([&] { return tw::platform::processHasEnded(*started); }, std::chrono::minutes(3));
+    tw::platform::releaseProcess(*started);
+    return ended;
+}
+
+std::string windowsForm(const std::filesystem::path& unixPath) {
+    std::string path = "Z:" + unixPath.string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// A Windows program under Wine runs in Wine's loader; its program file is still its .exe, however
+// Wine was given the path: a Unix path, a Windows path through drive Z: or the prefix's own C:, or a
+// name in the folder it starts in. The prefix is the program's own WINEPREFIX, not the launcher's.
+TEST(ProcessProgramPath, MapsAWineProgramToItsUnixPath) {
+    const std::string win32Standin = WIN32_STANDIN_HLDS;
+    if (!onPath("wine"))
+        GTEST_SKIP() << "wine is not installed";
+    if (!std::filesystem::exists(win32Standin))
+        GTEST_SKIP() << "the Win32 stand-in is not built (scripts/test-windows builds it)";
+    const TempDir prefix;
+    const std::vector<std::pair<std::string, std::string>> wine = {
+        {"WINEPREFIX", prefix.str()}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+    ASSERT_TRUE(runWineTool("wineserver", {"-p"}, wine));
+    ASSERT_TRUE(runWineTool("wineboot", {"-i"}, wine));
+
+    const TempDir folder("server dir");
+    const auto inFolder = folder.path() / "hlds.exe";
+    std::filesystem::copy_file(win32Standin, inFolder);
+    const auto onDriveC = prefix.path() / "drive_c" / "Games dir" / "hlds.exe";
+    std::filesystem::create_directories(onDriveC.parent_path());
+    std::filesystem::copy_file(win32Standin, onDriveC);
+    struct Case {
+        std::string given;
+        std::filesystem::path file;
+    } const cases[] = {
+        {inFolder.string(), inFolder},
+        {windowsForm(inFolder), inFolder},
+        {"C:\\Games dir\\hlds.exe", onDriveC},
+        {"hlds.exe", inFolder},
+    };
+    auto environment = wine;
+    environment.emplace_back("TARNWICK_STANDIN_NO_WINDOW", "1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        tw::platform::StartRequest request;
+        request.program = "wine";
+        request.args = {c.given, "-port", "27015"};
+        request.workingDir = folder.str();
+        request.environment = environment;
+        auto server = tw::platform::startProcess(request);
+        ASSERT_TRUE(server.has_value());
+        // Until Wine has loaded the program, the process is Wine's own script and loader.
+        std::string path;
+        EXPECT_TRUE(eventually(
+            [&] {
+                path = tw::platform::processProgramPath(server->pid);
+                std::error_code error;
+                return std::filesystem::equivalent(path, c.file, error);
+            },
+            std::chrono::minutes(2)))
+            << "last seen: " << path;
+        EXPECT_EQ(std::filesystem::path(path).lexically_normal(), std::filesystem::path(path)) << path;
+        EXPECT_TRUE(terminateProcess(server->pid));
+        tw::platform::releaseProcess(*server);
+    }
+    EXPECT_TRUE(runWineTool("wineserver", {"-k"}, wine));
 }
 
 } // namespace

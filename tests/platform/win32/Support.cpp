@@ -59,6 +59,27 @@ std::int64_t pidOfNoProcess() {
     return static_cast<std::int64_t>(GetCurrentProcessId()) + 1;
 }
 
+bool handleIsReady(platform::NativeHandle handle) {
+    return WaitForSingleObject(reinterpret_cast<HANDLE>(handle), 0) == WAIT_OBJECT_0;
+}
+
+std::optional<std::string> readWaitingOutput(platform::NativeHandle output) {
+    const auto pipe = reinterpret_cast<HANDLE>(output);
+    std::string text;
+    for (;;) {
+        DWORD waiting = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr))
+            return text.empty() ? std::nullopt : std::optional<std::string>(text); // closed (broken pipe)
+        if (waiting == 0)
+            return text;
+        std::string chunk(waiting, '\0');
+        DWORD read = 0;
+        if (!ReadFile(pipe, chunk.data(), waiting, &read, nullptr))
+            return text.empty() ? std::nullopt : std::optional<std::string>(text);
+        text.append(chunk, 0, read);
+    }
+}
+
 void processOwnEvents() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
