@@ -10,7 +10,8 @@ namespace tw {
 // Reads a started server's captured output (its stdout and stderr on one pipe) as it comes,
 // without ever blocking the window, and fast enough that the server never waits on a full pipe.
 // Linux watches the non-blocking descriptor with a QSocketNotifier; Windows reads on a thread.
-// The handle stays its owner's: close it only after this reader is gone.
+// The reader works on a duplicate of the handle it is given, so the owner may close its own at
+// any time (the server's last lines are still read); the duplicate is closed with the reader.
 class ServerOutputReader final : public QObject {
     Q_OBJECT
 public:

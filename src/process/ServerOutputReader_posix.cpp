@@ -3,6 +3,7 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace tw {
@@ -17,13 +18,23 @@ constexpr qsizetype chunkBytes = 64 * 1024;
 struct ServerOutputReader::Backend {
     int fd = -1;
     QSocketNotifier* notifier = nullptr;
+    ~Backend() {
+        delete notifier; // before the descriptor it watches is closed
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 ServerOutputReader::ServerOutputReader(std::intptr_t output, QObject* parent)
     : QObject(parent)
     , m_backend(std::make_unique<Backend>()) {
-    m_backend->fd = static_cast<int>(output);
-    m_backend->notifier = new QSocketNotifier(m_backend->fd, QSocketNotifier::Read, this);
+    m_backend->fd = ::fcntl(static_cast<int>(output), F_DUPFD_CLOEXEC, 0);
+    if (m_backend->fd < 0) {
+        // nothing to read from: the run simply has no output
+        QMetaObject::invokeMethod(this, &ServerOutputReader::ended, Qt::QueuedConnection);
+        return;
+    }
+    m_backend->notifier = new QSocketNotifier(m_backend->fd, QSocketNotifier::Read);
     connect(m_backend->notifier, &QSocketNotifier::activated, this, [this] {
         QByteArray bytes;
         bool atEnd = false;

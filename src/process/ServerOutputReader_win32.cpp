@@ -14,6 +14,10 @@ class PipeThread final : public QThread {
 public:
     explicit PipeThread(HANDLE pipe)
         : m_pipe(pipe) {}
+    ~PipeThread() override {
+        if (m_pipe)
+            CloseHandle(m_pipe);
+    }
 
     // Ends a ReadFile that waits for a server that writes nothing, then the thread.
     void finish() {
@@ -36,7 +40,7 @@ protected:
                         DUPLICATE_SAME_ACCESS);
         m_self.store(self);
         QByteArray buffer(64 * 1024, Qt::Uninitialized);
-        while (!m_stopping) {
+        while (m_pipe && !m_stopping) {
             DWORD read = 0;
             if (!ReadFile(m_pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) ||
                 read == 0)
@@ -62,7 +66,10 @@ struct ServerOutputReader::Backend {
 ServerOutputReader::ServerOutputReader(std::intptr_t output, QObject* parent)
     : QObject(parent)
     , m_backend(std::make_unique<Backend>()) {
-    m_backend->thread = new PipeThread(reinterpret_cast<HANDLE>(output));
+    HANDLE own = nullptr;
+    DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(output), GetCurrentProcess(), &own, 0,
+                    FALSE, DUPLICATE_SAME_ACCESS);
+    m_backend->thread = new PipeThread(own);
     connect(m_backend->thread, &PipeThread::chunk, this, &ServerOutputReader::received, Qt::QueuedConnection);
     connect(m_backend->thread, &PipeThread::pipeClosed, this, &ServerOutputReader::ended,
             Qt::QueuedConnection);

@@ -33,6 +33,19 @@ ServerLaunch directServerLaunch(const ServerLaunchValues& values, ServerProgram 
     return start;
 }
 
+platform::StartRequest capturedStartRequest(const ServerLaunch& launch) {
+    platform::StartRequest request;
+    request.program = launch.call.program.toStdString();
+    for (const QString& argument : launch.call.arguments)
+        request.args.push_back(argument.toStdString());
+    request.workingDir = launch.call.workingDir.toStdString();
+    request.show = platform::WindowShow::NormalFocus;
+    for (const auto& [name, value] : launch.environment)
+        request.environment.emplace_back(name.toStdString(), value.toStdString());
+    request.captureOutput = true;
+    return request;
+}
+
 std::optional<QString> serverDocRefusal(ServerProgram program) {
     if (program == ServerProgram::WindowsServer)
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Platform.h"
 #include "process/CommandLine.h"
 #include "process/ProgramStart.h"
 
@@ -37,6 +38,10 @@ QString nativeLibraryPath(const QString& halfLifePath, const QString& current);
 // both programs; hlds_linux also gets its folder first on LD_LIBRARY_PATH.
 ServerLaunch directServerLaunch(const ServerLaunchValues& values, ServerProgram program,
                                 const QString& currentLibraryPath);
+
+// The platform's request for `launch` (its call already prepared for the host): window shown
+// normally with the focus, the environment additions, and the output captured for the logs.
+platform::StartRequest capturedStartRequest(const ServerLaunch& launch);
 
 // Why ServerDoc cannot take the server of `program`, or nothing when it can.
 std::optional<QString> serverDocRefusal(ServerProgram program);

@@ -34,6 +34,12 @@ PipedCommand::~PipedCommand() {
         close(m_readEnd);
 }
 
+void PipedCommand::closeReadEnd() {
+    if (m_readEnd >= 0)
+        close(m_readEnd);
+    m_readEnd = -1;
+}
+
 bool PipedCommand::hasEnded() {
     if (!m_ended && m_pid > 0)
         m_ended = waitpid(m_pid, nullptr, WNOHANG) == m_pid;

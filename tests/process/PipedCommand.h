@@ -15,6 +15,8 @@ public:
 
     bool started() const { return m_pid > 0 && m_readEnd >= 0; }
     int readEnd() const { return m_readEnd; }
+    // Closes this side's read end, as the launcher does when it lets go of a server.
+    void closeReadEnd();
     // True once the command has ended (and collects it).
     bool hasEnded();
     // Asks the command to end (SIGTERM).

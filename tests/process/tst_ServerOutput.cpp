@@ -177,6 +177,7 @@ void tst_ServerOutput::captureKeepsEachRun() {
     PipedCommand first("echo one; echo two >&2");
     QVERIFY(first.started());
     capture.beginRun(first.readEnd(), firstStart);
+    first.closeReadEnd(); // the launcher lets go of its handle; the capture reads on
     QTRY_COMPARE(ended.size(), 1);
     QCOMPARE(handedOn, QByteArray("one\ntwo\n"));
 
