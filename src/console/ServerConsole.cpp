@@ -76,8 +76,10 @@ void ServerConsole::noteEvent(const QString& text) {
 void ServerConsole::appendLines(const QStringList& lines) {
     if (lines.isEmpty())
         return;
-    // one append for the whole batch: a fast server gives few, large batches
-    m_output->appendPlainText(lines.join(QLatin1Char('\n')));
+    // one append for the whole batch (a fast server gives few, large batches), and of a batch longer
+    // than the scroll-back only the lines that stay
+    const qsizetype from = std::max<qsizetype>(0, lines.size() - scrollBackLines);
+    m_output->appendPlainText(lines.mid(from).join(QLatin1Char('\n')));
 }
 
 } // namespace tw
