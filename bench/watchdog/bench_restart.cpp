@@ -63,11 +63,11 @@ int main(int argc, char* argv[]) {
     ui.ChkAlwaysUp->setCheckState(Qt::Checked);
     form->show();
 
-    LauncherState& state = form->state();
-    const auto restartedAfter = [&state](std::int64_t crashed) {
-        return [&state, crashed] {
-            return state.ServerProcessId != crashed && state.ServerWindow != 0 &&
-                   state.ServerWindow == WindowOfProcess(platform::topLevelWindows(), state.ServerProcessId);
+    Supervisor& supervisor = form->supervisor();
+    const auto restartedAfter = [&supervisor](std::int64_t crashed) {
+        return [&supervisor, crashed] {
+            return supervisor.serverPid() != crashed && supervisor.serverWindow() != 0 &&
+                   supervisor.serverWindow() == WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
         };
     };
     constexpr int patienceMs = 60'000;
@@ -91,7 +91,7 @@ int main(int argc, char* argv[]) {
         const Clock::time_point previousTick = lastTick;
         waitFor([&] { return lastTick != previousTick; }, patienceMs);
         QTest::qWait(phasesMs[std::size_t(killNumber - 1)]); // this kill's moment of the rhythm
-        const std::int64_t crashed = state.ServerProcessId;
+        const std::int64_t crashed = supervisor.serverPid();
         const Clock::time_point start = Clock::now();
         ::kill(pid_t(crashed), SIGKILL);
         if (!waitFor(restartedAfter(crashed), patienceMs)) {
@@ -100,11 +100,11 @@ int main(int argc, char* argv[]) {
         }
         seconds.push_back(millisecondsSince(start) / 1000.0);
         // the start time is taken as the restarting tick begins
-        overheadMs.push_back(double(state.ServerStartTime.msecsTo(QDateTime::currentDateTime()) -
+        overheadMs.push_back(double(supervisor.serverStartTime().msecsTo(QDateTime::currentDateTime()) -
                                     form->environment().launchWaitMs));
     }
     ui.mnuStop->trigger();
-    platform::terminateProcess(state.ServerProcessId);
+    platform::terminateProcess(supervisor.serverPid());
     report("kills", kills);
     report("median_s", median(seconds));
     report("max_s", largest(seconds));

@@ -10,6 +10,7 @@
 #include "console/ServerConsole.h"
 #include "editors/MapCycleEditor.h"
 #include "editors/MotdEditor.h"
+#include "process/RunStateText.h"
 #include "process/ServerControl.h"
 #include "process/ServerOutputCapture.h"
 #include "schedule/Scheduler.h"
@@ -51,12 +52,12 @@ Form1::Form1(Environment environment, QWidget* parent)
     m_mapCycle = new MapCycleEditor(*this);
     m_motd = new MotdEditor(*this);
     m_serverCfg = new ServerCfgFields(*this);
-    m_server = new ServerControl(*this);
-    m_scheduler = new Scheduler(*this);
+    setUpSupervision();
     m_tray = new TrayWiring(*this);
     m_versionCheck = new VersionCheck(*this);
     setUpServerOutput();
     connectShellControls();
+    connectSupervision();
 }
 
 // The server's output into run logs and the "Server Console" window; the "Restart If Hung" choice.
@@ -121,6 +122,60 @@ void Form1::connectShellControls() {
     connect(m_ui->cmdAbout, &QPushButton::clicked, this, &Form1::cmdAbout_Click);
     connect(m_ui->mnuExit, &QAction::triggered, this, &Form1::endLauncher);
     connect(m_ui->mnuQuit, &QAction::triggered, this, &Form1::endLauncher);
+}
+
+void Form1::setUpSupervision() {
+    SupervisorSetup setup;
+    setup.timings = m_env.timings;
+    setup.now = [this] { return now(); };
+    setup.halfLifePath = [this] { return m_state.HalfLifePath; };
+    setup.serverStart = [this] { return m_server->serverStart(); };
+    setup.startProcess = m_env.startProcess;
+    m_supervisor = new Supervisor(std::move(setup), this);
+
+    Ui::Form1& ui = *m_ui;
+    ServerControlWidgets serverWidgets{this,           ui.SSTab1,      ui.cmbMap,       ui.txtPort,
+                                       ui.txtPlayers,  ui.txtHeapSize, ui.txtServerDoc, ui.chkLan,
+                                       ui.chkServerDoc, ui.chkTime,    ui.ChkAlwaysUp};
+    ServerControlNeeds needs;
+    needs.halfLifePath = [this] { return m_state.HalfLifePath; };
+    needs.tell = [this](const QString& text, QMessageBox::Icon icon) { showMessage(text, icon); };
+    needs.startProgram = m_env.startProgram;
+    m_server = new ServerControl(serverWidgets, std::move(needs), *m_supervisor, this);
+
+    SchedulerWidgets scheduleWidgets;
+    scheduleWidgets.days = {ui.ChkSunday,   ui.ChkMonday, ui.ChkTuesday, ui.chkWednesday,
+                            ui.ChkThursday, ui.chkFriday, ui.chkSaturday};
+    scheduleWidgets.chkAllWeek = ui.chkAllWeek;
+    scheduleWidgets.chkTime = ui.chkTime;
+    scheduleWidgets.cmdTimeReset = ui.cmdTimeReset;
+    scheduleWidgets.cmbStartHour = ui.cmbStartHour;
+    scheduleWidgets.cmbStartMinute = ui.cmbStartMinute;
+    scheduleWidgets.cmbStopHour = ui.cmbStopHour;
+    scheduleWidgets.cmbStopMinute = ui.cmbStopMinute;
+    scheduleWidgets.lblUptime = ui.lblUptime;
+    m_scheduler = new Scheduler(scheduleWidgets, *m_supervisor, [this] { return now(); }, this);
+}
+
+// The commands drive the supervisor; what it reports is shown here and nowhere else.
+void Form1::connectSupervision() {
+    connect(m_ui->mnuStart, &QAction::triggered, m_server, &ServerControl::mnuStart_Click);
+    connect(m_ui->mnuStop, &QAction::triggered, m_server, &ServerControl::mnuStop_Click);
+    connect(m_ui->Command2, &QPushButton::clicked, m_server, &ServerControl::Command2_Click);
+    connect(m_ui->Command3, &QPushButton::clicked, m_server, &ServerControl::Command3_Click);
+    connect(m_supervisor, &Supervisor::scheduleTickDue, m_scheduler, &Scheduler::Timer2_Timer);
+    connect(m_supervisor, &Supervisor::stateTextChanged, this, &Form1::showRunState);
+    connect(m_supervisor, &Supervisor::startFailed, this,
+            [this](const QString& message) {
+                showMessage(message, message == startErrorText() ? QMessageBox::NoIcon : QMessageBox::Warning);
+            });
+    // after each start whose server lives, the window goes to the notification area
+    connect(m_supervisor, &Supervisor::serverStarted, this, &QWidget::showMinimized);
+}
+
+void Form1::showRunState(const QString& text) {
+    setWindowTitle(text);
+    m_tray->ChangeToolTip(text);
 }
 
 void Form1::ReportError(const Failure& failure) {

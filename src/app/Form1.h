@@ -3,6 +3,7 @@
 #include "app/ErrorControl.h"
 #include "app/LauncherState.h"
 #include "platform/Platform.h"
+#include "process/Supervisor.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -36,13 +37,14 @@ struct Environment {
     QString launcherFolder;         // where Mods.txt, hlds.cfg and twversion.txt are found
     UserPrompts* prompts = nullptr; // null: the real dialogs
     std::function<QDateTime()> now; // null: the local clock
-    int timerIntervalMs = 5000;     // schedule tick and watchdog
-    int launchWaitMs = 3000;        // wait for the server's window after a start
+    SupervisorTimings timings;      // ticks, launch wait, stop grace and crash-loop brake
     QUrl versionUrl;                // empty: the published version file
     QString serverLogFolder;        // empty: "server-logs" in the per-user data folder
     std::function<std::optional<std::int64_t>(const std::string&, const std::vector<std::string>&,
                                               const std::string&, platform::WindowShow)>
-        startProgram; // null: platform::startProgram
+        startProgram; // null: platform::startProgram (ServerDoc, the browser)
+    std::function<std::optional<platform::StartedProcess>(const platform::StartRequest&)>
+        startProcess; // null: platform::startProcess (the server)
 };
 
 // The launcher's one main window. Its controls hold every setting (see Form1.ui, where each
@@ -65,6 +67,7 @@ public:
     ServerCfgFields& serverCfg() { return *m_serverCfg; }
     MapCycleEditor& mapCycle() { return *m_mapCycle; }
     MotdEditor& motd() { return *m_motd; }
+    Supervisor& supervisor() { return *m_supervisor; }
     ServerControl& server() { return *m_server; }
     Scheduler& scheduler() { return *m_scheduler; }
     TrayWiring& tray() { return *m_tray; }
@@ -103,6 +106,10 @@ protected:
 private:
     void connectShellControls();
     void setUpServerOutput();
+    void setUpSupervision();
+    void connectSupervision();
+    // The caption and the tray tip tell the server's state.
+    void showRunState(const QString& text);
     void setUpStatusBar();
     void measureMapCycleRowHeight();
     void fillModList(const QStringList& mods);
@@ -120,6 +127,7 @@ private:
     ServerCfgFields* m_serverCfg = nullptr;
     MapCycleEditor* m_mapCycle = nullptr;
     MotdEditor* m_motd = nullptr;
+    Supervisor* m_supervisor = nullptr;
     ServerControl* m_server = nullptr;
     Scheduler* m_scheduler = nullptr;
     TrayWiring* m_tray = nullptr;

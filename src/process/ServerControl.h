@@ -1,53 +1,84 @@
 #pragma once
 
+#include "platform/Platform.h"
 #include "process/CommandLine.h"
+#include "process/Supervisor.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <functional>
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTabWidget;
 class QTimer;
+class QWidget;
 
 namespace tw {
 
-class Form1;
+// The main window's controls that the start and stop commands read.
+struct ServerControlWidgets {
+    QWidget* window = nullptr; // brought back when the starting map is missing
+    QTabWidget* SSTab1 = nullptr;
+    QComboBox* cmbMap = nullptr;
+    QLineEdit* txtPort = nullptr;
+    QLineEdit* txtPlayers = nullptr;
+    QLineEdit* txtHeapSize = nullptr;
+    QLineEdit* txtServerDoc = nullptr;
+    QCheckBox* chkLan = nullptr;
+    QCheckBox* chkServerDoc = nullptr;
+    QCheckBox* chkTime = nullptr;
+    QCheckBox* ChkAlwaysUp = nullptr;
+};
 
-// Starts, stops and watches the dedicated server from the main window's commands and timers.
+// What the commands need beside their controls.
+struct ServerControlNeeds {
+    std::function<QString()> halfLifePath;
+    std::function<void(const QString& text, QMessageBox::Icon icon)> tell; // a message box "Tarnwick"
+    // Starts a program that the launcher does not look after (ServerDoc); null: the platform's.
+    std::function<std::optional<std::int64_t>(const std::string&, const std::vector<std::string>&,
+                                              const std::string&, platform::WindowShow)>
+        startProgram;
+};
+
+// The "Start Server" and "Stop Server" commands and the hidden Command2/Command3 buttons: they read
+// the form and drive the supervisor, which starts, watches and stops the server.
 class ServerControl final : public QObject {
     Q_OBJECT
 public:
-    explicit ServerControl(Form1& form);
+    ServerControl(ServerControlWidgets widgets, ServerControlNeeds needs, Supervisor& supervisor,
+                  QObject* parent = nullptr);
 
     // "Start Server" (menu and tray): hands the server to ServerDoc, arms the schedule or the
     // watchdog, or starts it at once.
     void mnuStart_Click();
-    // "Stop Server" (menu, tray and schedule): both timers off, every hlds.exe ended.
+    // "Stop Server" (menu, tray): both ticks off, this folder's servers ended.
     void mnuStop_Click();
-    // Starts hlds.exe in the Half-Life folder, waits for its window, records it and minimises the
-    // main window.
+    // One start of hlds.exe in the Half-Life folder, unless this folder's server runs.
     void LaunchServer();
-    // The keep-up watchdog; its tick is Timer3_Timer.
+    // The keep-up watchdog and its tick.
     QTimer& Timer3();
     void Timer3_Timer();
-    // Ends the server processes and nothing else.
+    // Ends this folder's servers and nothing else.
     void Command2_Click();
     // Shows the uptime in a message box.
     void Command3_Click();
     // How long the server has been up, as shown in lblUptime.
     QString uptimeText() const;
 
+    // What a start runs now: hlds.exe of the Half-Life folder with the form's command line.
+    ServerStart serverStart() const;
+
 private:
     ServerLaunchValues launchValues() const;
-    void showRunState(const QString& caption);
     void askForStartingMap();
     void startServerDoc();
-    void startAndRecordServer();
-    // Starts `call` (through Wine where needed); the new process id, or 0 after telling the
-    // operator why nothing was started.
-    std::int64_t startCall(const ProgramCall& call);
 
-    Form1& m_form;
-    QTimer* m_timer3 = nullptr;
-    int m_launchesUnderway = 0; // LaunchServer calls not yet returned (waiting or reporting)
+    ServerControlWidgets m_ui;
+    ServerControlNeeds m_needs;
+    Supervisor& m_supervisor;
 };
 
 } // namespace tw

@@ -22,6 +22,7 @@ public:
     Form1& form() { return *m_form; }
     Ui::Form1& ui() { return m_form->ui(); }
     LauncherState& state() { return m_form->state(); }
+    Supervisor& supervisor() { return m_form->supervisor(); }
     QString root() const { return m_demo.root(); }
     QString halfLife() const { return m_halfLife; }
     QString serverProgram() const { return m_halfLife + QStringLiteral("/hlds.exe"); }

@@ -1,5 +1,5 @@
 // Starting, stopping and watching real stand-in servers (hlds.exe) and a stand-in ServerDoc on the
-// test display. The stop command ends every *hlds.exe of the machine, hence the "hlds" lock.
+// test display. Other suites' stand-ins may be ended by a stop, hence the "hlds" lock.
 #include "LauncherUnderTest.h"
 #include "StandinLog.h"
 #include "StandinRecords.h"
@@ -8,6 +8,7 @@
 #include "process/WindowLookup.h"
 #include "schedule/Scheduler.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,14 +51,16 @@ private slots:
     void init();
     void cleanup();
     void launchPassesTheCommandLineExactly();
-    void stopEndsEveryServerAndNothingElse();
-    void stopWithoutServerWindowEndsNothing();
+    void stopEndsThisFoldersServersAndNothingElse();
+    void stopWithoutServerEndsNothing();
     void command2EndsTheServerOnly();
     void watchdogRestartsAVanishedServerOnce();
+    void alwaysUpKeepsOneServer_data();
+    void alwaysUpKeepsOneServer();
     void serverDocGetsTheServerCommandLine();
 
 private:
-    std::unique_ptr<LauncherUnderTest> makeLauncher(int timerIntervalMs = 60000);
+    std::unique_ptr<LauncherUnderTest> makeLauncher(int timerIntervalMs = 60000, int launchWaitMs = 6000);
     standin::StartRecord onlyStart() const;
 
     QTemporaryDir m_logDir;
@@ -66,7 +69,8 @@ private:
 };
 
 void tst_ServerProcess::init() {
-    m_log = m_logDir.filePath(QStringLiteral("starts-%1.log").arg(QTest::currentTestFunction()));
+    m_log = m_logDir.filePath(QStringLiteral("starts-%1-%2.log")
+                                  .arg(QTest::currentTestFunction(), QString::number(qHash(QTest::currentDataTag()))));
     qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(m_log));
 }
 
@@ -77,10 +81,11 @@ void tst_ServerProcess::cleanup() {
     m_bystanders.clear();
 }
 
-std::unique_ptr<LauncherUnderTest> tst_ServerProcess::makeLauncher(int timerIntervalMs) {
+std::unique_ptr<LauncherUnderTest> tst_ServerProcess::makeLauncher(int timerIntervalMs, int launchWaitMs) {
     Environment env;
-    env.timerIntervalMs = timerIntervalMs;
-    env.launchWaitMs = 6000; // twice the shipped wait: the test machine may be busy
+    env.timings.tick = std::chrono::milliseconds(timerIntervalMs);
+    env.timings.launchWait = std::chrono::milliseconds(launchWaitMs); // the default is twice the shipped wait
+    env.timings.stopGrace = std::chrono::milliseconds(1000);
     auto launcher =
         std::make_unique<LauncherUnderTest>(awkwardFolder, standinImage(STANDIN_HLDS), std::move(env));
     launcher->setCommandLine(QStringLiteral("27015"), QStringLiteral("12"), QStringLiteral("de dust2"), {},
@@ -103,7 +108,7 @@ void tst_ServerProcess::launchPassesTheCommandLineExactly() {
 
     launcher->ui().mnuStart->trigger();
 
-    QCOMPARE(startCount(m_log), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
     const standin::StartRecord start = onlyStart();
     const std::vector<std::string> expected{launcher->serverProgram().toStdString(),
                                             "-game",
@@ -122,69 +127,86 @@ void tst_ServerProcess::launchPassesTheCommandLineExactly() {
     for (const QString& folder : {launcherDir, launcher->halfLife(), launcher->root()})
         QVERIFY2(!QFile::exists(folder + QStringLiteral("/injected")), qPrintable(folder));
 
-    QCOMPARE(launcher->state().ServerProcessId, start.pid);
-    const std::uintptr_t window = launcher->state().ServerWindow;
+    QCOMPARE(launcher->supervisor().serverPid(), start.pid);
+    QTRY_VERIFY_WITH_TIMEOUT(launcher->wasMinimised(), patience); // after the launch wait
+    const std::uintptr_t window = launcher->supervisor().serverWindow();
     QVERIFY(window != 0);
     QCOMPARE(window, WindowOfProcess(platform::topLevelWindows(), start.pid));
     QVERIFY(QString::fromStdString(windowTitle(window)).contains(QStringLiteral("HLDS")));
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Running"));
-    QVERIFY(launcher->wasMinimised());
 }
 
-void tst_ServerProcess::stopEndsEveryServerAndNothingElse() {
+void tst_ServerProcess::stopEndsThisFoldersServersAndNothingElse() {
     auto launcher = makeLauncher();
     QTemporaryDir elsewhere;
     const QByteArray image = standinImage(STANDIN_HLDS);
-    installProgram(elsewhere.filePath(QStringLiteral("MYHLDS.EXE")), image);
+    // another folder's server, a program named alike there, and one more server of this folder
+    // that the launcher did not start
+    installProgram(elsewhere.filePath(QStringLiteral("hlds.exe")), image);
     installProgram(elsewhere.filePath(QStringLiteral("hlds.exe2")), image);
-    const std::int64_t namedAlike = startDirectly(elsewhere.filePath(QStringLiteral("MYHLDS.EXE")));
+    installProgram(launcher->halfLife() + QStringLiteral("/MYHLDS.EXE"), image);
+    const std::int64_t otherFolders = startDirectly(elsewhere.filePath(QStringLiteral("hlds.exe")));
     const std::int64_t bystander = startDirectly(elsewhere.filePath(QStringLiteral("hlds.exe2")));
-    m_bystanders = {namedAlike, bystander};
+    m_bystanders = {otherFolders, bystander};
     launcher->ui().mnuStart->trigger();
-    const std::int64_t server = launcher->state().ServerProcessId;
-    QVERIFY(server != 0 && namedAlike != 0 && bystander != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(WindowOfProcess(platform::topLevelWindows(), namedAlike) != 0, patience);
+    const std::int64_t server = launcher->supervisor().serverPid();
+    const std::int64_t sameFolder = startDirectly(launcher->halfLife() + QStringLiteral("/MYHLDS.EXE"));
+    m_bystanders.push_back(sameFolder);
+    QVERIFY(server != 0 && otherFolders != 0 && bystander != 0 && sameFolder != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(WindowOfProcess(platform::topLevelWindows(), otherFolders) != 0, patience);
     launcher->form().scheduler().Timer2().start();
     launcher->form().server().Timer3().start();
 
     launcher->ui().mnuStop->trigger();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(server) && !isRunning(namedAlike), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(server) && !isRunning(sameFolder), patience);
+    QVERIFY(isRunning(otherFolders));
     QVERIFY(isRunning(bystander));
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Idle"));
     QVERIFY(!launcher->form().scheduler().Timer2().isActive());
     QVERIFY(!launcher->form().server().Timer3().isActive());
-    QCOMPARE(launcher->state().ServerWindow, std::uintptr_t(0));
+    QCOMPARE(launcher->supervisor().serverWindow(), std::uintptr_t(0));
 }
 
-void tst_ServerProcess::stopWithoutServerWindowEndsNothing() {
+void tst_ServerProcess::stopWithoutServerEndsNothing() {
     auto launcher = makeLauncher();
-    QVERIFY(FindWindowByTitle(QStringLiteral("HLDS")) == 0);
-    const std::uintptr_t earlierWindow = launcher->form().winId();
-    launcher->state().ServerWindow = earlierWindow;
+    QTemporaryDir elsewhere;
+    installProgram(elsewhere.filePath(QStringLiteral("hlds.exe")), standinImage(STANDIN_HLDS));
+    const std::int64_t otherFolders = startDirectly(elsewhere.filePath(QStringLiteral("hlds.exe")));
+    m_bystanders = {otherFolders};
+    QTRY_VERIFY_WITH_TIMEOUT(WindowOfProcess(platform::topLevelWindows(), otherFolders) != 0, patience);
     launcher->form().server().Timer3().start();
 
     launcher->ui().mnuStop->trigger();
 
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Idle"));
     QVERIFY(!launcher->form().server().Timer3().isActive());
-    QCOMPARE(launcher->state().ServerWindow, earlierWindow);
+    QCOMPARE(launcher->supervisor().serverPid(), 0);
+    QTest::qWait(launcher->form().environment().timings.stopGrace.count() + 500); // past a hard end
+    QVERIFY(isRunning(otherFolders));
 }
 
 void tst_ServerProcess::command2EndsTheServerOnly() {
     auto launcher = makeLauncher();
     launcher->ui().mnuStart->trigger();
-    const std::int64_t server = launcher->state().ServerProcessId;
-    const std::uintptr_t window = launcher->state().ServerWindow;
+    const std::int64_t server = launcher->supervisor().serverPid();
     QVERIFY(server != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(launcher->wasMinimised(), patience); // after the launch wait
+    const std::uintptr_t window = launcher->supervisor().serverWindow();
+    QVERIFY(window != 0);
     launcher->form().server().Timer3().start();
 
     launcher->ui().Command2->click();
 
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(server), patience);
-    QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Running"));
     QVERIFY(launcher->form().server().Timer3().isActive());
-    QCOMPARE(launcher->state().ServerWindow, window);
+    // the watchdog stays on, so the ended server is replaced by exactly one new one, and the
+    // caption tells the restart
+    QTRY_VERIFY_WITH_TIMEOUT(isRunning(launcher->supervisor().serverPid()), patience);
+    QVERIFY(launcher->supervisor().serverPid() != server);
+    QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 2, patience);
+    QVERIFY2(launcher->form().windowTitle().startsWith(QStringLiteral("Tarnwick: Running (restarted 1 time, last ")),
+             qPrintable(launcher->form().windowTitle()));
 }
 
 void tst_ServerProcess::watchdogRestartsAVanishedServerOnce() {
@@ -194,31 +216,69 @@ void tst_ServerProcess::watchdogRestartsAVanishedServerOnce() {
 
     launcher->ui().mnuStart->trigger();
     QCOMPARE(startCount(m_log), 0); // the watchdog's first tick starts the server
-    QTRY_VERIFY_WITH_TIMEOUT(launcher->state().ServerWindow != 0, patience);
-    const std::uintptr_t firstWindow = launcher->state().ServerWindow;
-    const std::int64_t firstServer = launcher->state().ServerProcessId;
-    const QDateTime firstStart = launcher->state().ServerStartTime;
+    QTRY_VERIFY_WITH_TIMEOUT(launcher->supervisor().serverWindow() != 0, patience);
+    const std::uintptr_t firstWindow = launcher->supervisor().serverWindow();
+    const std::int64_t firstServer = launcher->supervisor().serverPid();
+    const QDateTime firstStart = launcher->supervisor().serverStartTime();
 
     // while its window is up, ticks start nothing more
     QSignalSpy ticks(&server.Timer3(), &QTimer::timeout);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, patience);
     QCOMPARE(startCount(m_log), 1);
-    QCOMPARE(launcher->state().ServerWindow, firstWindow);
+    QCOMPARE(launcher->supervisor().serverWindow(), firstWindow);
 
     QVERIFY(platform::terminateProcess(firstServer));
 
     // the X server may hand the new window the old one's id, so the new server is told by its process
     const auto restarted = [&] {
-        const LauncherState& state = launcher->state();
-        return state.ServerProcessId != firstServer && state.ServerWindow != 0 &&
-               state.ServerWindow == WindowOfProcess(platform::topLevelWindows(), state.ServerProcessId);
+        Supervisor& supervisor = launcher->supervisor();
+        return supervisor.serverPid() != firstServer && supervisor.serverWindow() != 0 &&
+               supervisor.serverWindow() == WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
     };
     QTRY_VERIFY_WITH_TIMEOUT(restarted(), patience);
     const auto records = standin::readStartRecords(m_log.toStdString());
     QCOMPARE(records.size(), std::size_t(2));
-    QCOMPARE(records[1].pid, launcher->state().ServerProcessId);
-    QVERIFY(launcher->state().ServerStartTime > firstStart);
+    QCOMPARE(records[1].pid, launcher->supervisor().serverPid());
+    QVERIFY(launcher->supervisor().serverStartTime() > firstStart);
     QVERIFY(server.Timer3().isActive());
+}
+
+void tst_ServerProcess::alwaysUpKeepsOneServer_data() {
+    QTest::addColumn<int>("windowAfterMs");
+    QTest::addColumn<bool>("foreignWindow");
+    QTest::newRow("window later than the launch wait") << 2500 << false;
+    QTest::newRow("foreign hlds window above the server's") << 0 << true;
+}
+
+void tst_ServerProcess::alwaysUpKeepsOneServer() {
+    QFETCH(int, windowAfterMs);
+    QFETCH(bool, foreignWindow);
+    if (windowAfterMs > 0)
+        qputenv("TARNWICK_STANDIN_WINDOW_AFTER_MS", QByteArray::number(windowAfterMs));
+    const auto noLateWindow = qScopeGuard([] { qunsetenv("TARNWICK_STANDIN_WINDOW_AFTER_MS"); });
+    auto launcher = makeLauncher(200, 300);
+    launcher->setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
+    QWidget notes;
+    notes.setWindowTitle(QStringLiteral("hlds.cfg - notes"));
+
+    launcher->ui().mnuStart->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(launcher->supervisor().serverPid() != 0, patience);
+    const std::int64_t server = launcher->supervisor().serverPid();
+    // the window is recorded against its process, on a tick after it appeared
+    QTRY_VERIFY_WITH_TIMEOUT(launcher->supervisor().serverWindow() != 0, patience);
+    QCOMPARE(launcher->supervisor().serverWindow(), WindowOfProcess(platform::topLevelWindows(), server));
+    if (foreignWindow) {
+        notes.show();
+        notes.raise();
+        QVERIFY(QTest::qWaitForWindowExposed(&notes));
+        QTRY_COMPARE_WITH_TIMEOUT(FindWindowByTitle(QStringLiteral("hlds")), std::uintptr_t(notes.winId()), patience);
+    }
+
+    QSignalSpy ticks(&launcher->form().server().Timer3(), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 10, patience);
+    QCOMPARE(startCount(m_log), 1);
+    QCOMPARE(launcher->supervisor().serverPid(), server);
+    QVERIFY(isRunning(server));
 }
 
 void tst_ServerProcess::serverDocGetsTheServerCommandLine() {
@@ -250,7 +310,7 @@ void tst_ServerProcess::serverDocGetsTheServerCommandLine() {
     QCOMPARE(QString::fromStdString(start.workingDir), QFileInfo(QDir::currentPath()).canonicalFilePath());
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Running"));
     QVERIFY(!launcher->form().server().Timer3().isActive());
-    QCOMPARE(launcher->state().ServerProcessId, 0);
+    QCOMPARE(launcher->supervisor().serverPid(), 0);
     QVERIFY(!launcher->wasMinimised());
 }
 

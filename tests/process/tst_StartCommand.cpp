@@ -1,5 +1,5 @@
 // The "Start Server" command's choices and messages on a real main window. Programs are not run:
-// the start goes to Environment::startProgram, which records what it was asked to start.
+// the starts go to Environment::startProgram and ::startProcess, which record what they were asked to start.
 #include "LauncherUnderTest.h"
 #include "app/UserPrompts.h"
 #include "process/ElapsedTime.h"
@@ -20,25 +20,49 @@ const QString halfLifeName = QStringLiteral("Half Life");
 const QByteArray serverImage("#!/bin/false\n");
 const QDateTime clockTime = QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56));
 
-// A launcher whose starts are recorded instead of run; `startsSucceed` decides the answer.
+// A launcher whose starts are recorded; `startsSucceed` decides the answer. A server start that
+// succeeds runs a real process (a long sleep) in its place, so the launcher watches a live process.
 struct RecordedLauncher {
     std::vector<StartRequest> starts;
     bool startsSucceed = true;
+    QDateTime clock = clockTime;
+    std::vector<std::int64_t> servers; // the processes standing in for started servers
     LauncherUnderTest launcher{halfLifeName, serverImage, environment()};
+
+    ~RecordedLauncher() {
+        for (const std::int64_t pid : servers)
+            platform::terminateProcess(pid);
+    }
+
+    void recordStart(const std::string& program, const std::vector<std::string>& args, const std::string& dir) {
+        QStringList arguments;
+        for (const std::string& arg : args)
+            arguments << QString::fromStdString(arg);
+        starts.push_back({QString::fromStdString(program), arguments, QString::fromStdString(dir)});
+    }
 
     Environment environment() {
         Environment env;
-        env.launchWaitMs = 0;
-        env.timerIntervalMs = 60000; // no tick runs during a test
-        env.now = [] { return clockTime; };
+        env.timings.launchWait = std::chrono::milliseconds(0);
+        env.timings.tick = std::chrono::milliseconds(60000); // no tick runs during a test
+        env.now = [this] { return clock; };
         env.startProgram = [this](const std::string& program, const std::vector<std::string>& args,
                                   const std::string& dir,
                                   platform::WindowShow) -> std::optional<std::int64_t> {
-            QStringList arguments;
-            for (const std::string& arg : args)
-                arguments << QString::fromStdString(arg);
-            starts.push_back({QString::fromStdString(program), arguments, QString::fromStdString(dir)});
+            recordStart(program, args, dir);
             return startsSucceed ? std::optional<std::int64_t>(4242) : std::nullopt;
+        };
+        env.startProcess = [this](const platform::StartRequest& request) -> std::optional<platform::StartedProcess> {
+            recordStart(request.program, request.args, request.workingDir);
+            if (!startsSucceed)
+                return std::nullopt;
+            platform::StartRequest sleeper;
+            sleeper.program = "sleep";
+            sleeper.args = {"60"};
+            const auto started = platform::startProcess(sleeper);
+            if (started)
+                servers.push_back(started->pid);
+            return started;
         };
         return env;
     }
@@ -143,9 +167,12 @@ void tst_StartCommand::branches() {
     QCOMPARE(recorded->timer2().isActive(), timer2);
     QCOMPARE(recorded->timer3().isActive(), timer3);
     const bool directStart = started == QStringList{"hlds.exe"};
-    QCOMPARE(launcher.wasMinimised(), directStart);
-    QCOMPARE(launcher.state().ServerProcessId, directStart ? 4242 : 0);
-    QCOMPARE(launcher.state().ServerStartTime, directStart ? clockTime : QDateTime());
+    QCOMPARE(launcher.supervisor().serverPid(), directStart ? recorded->servers.at(0) : 0);
+    QCOMPARE(launcher.supervisor().serverStartTime(), directStart ? clockTime : QDateTime());
+    if (directStart) // once the launch wait is over
+        QTRY_VERIFY(launcher.wasMinimised());
+    else
+        QVERIFY(!launcher.wasMinimised());
     QVERIFY(launcher.prompts.messages.empty());
 }
 
@@ -216,8 +243,8 @@ void tst_StartCommand::missingServerIsNamed() {
     QCOMPARE(launcher.prompts.messages.size(), std::size_t(1));
     QVERIFY2(launcher.prompts.messages[0].text.contains(QDir::toNativeSeparators(missing)),
              qPrintable(launcher.prompts.messages[0].text));
-    QCOMPARE(launcher.state().ServerProcessId, 0);
-    QCOMPARE(launcher.state().ServerStartTime, clockTime);
+    QCOMPARE(launcher.supervisor().serverPid(), 0);
+    QCOMPARE(launcher.supervisor().serverStartTime(), clockTime);
     QVERIFY(!launcher.wasMinimised());
 }
 
@@ -225,16 +252,14 @@ void tst_StartCommand::refusedStartIsReported() {
     auto recorded = launcherWithServerDoc();
     LauncherUnderTest& launcher = recorded->launcher;
     recorded->startsSucceed = false;
-    const std::uintptr_t earlierWindow = launcher.form().winId();
-    launcher.state().ServerWindow = earlierWindow;
     launcher.form().show();
 
     launcher.form().server().LaunchServer();
 
     QCOMPARE(recorded->startedPrograms(), QStringList{"hlds.exe"});
     QCOMPARE(launcher.prompts.texts(), QStringList{"Error Starting Dedicated Server"});
-    QCOMPARE(launcher.state().ServerProcessId, 0);
-    QCOMPARE(launcher.state().ServerWindow, earlierWindow);
+    QCOMPARE(launcher.supervisor().serverPid(), 0);
+    QCOMPARE(launcher.supervisor().serverWindow(), std::uintptr_t(0));
     QVERIFY(!launcher.wasMinimised());
 }
 
@@ -244,7 +269,7 @@ void tst_StartCommand::watchdogRetriesWithoutStackingMessages() {
     Environment env;
     env.launcherFolder = demo.root();
     env.prompts = &prompts;
-    env.timerIntervalMs = 20;
+    env.timings.tick = std::chrono::milliseconds(20);
     Form1 form(env);
     form.Form_Load();
     prompts.texts.clear();
@@ -265,11 +290,14 @@ void tst_StartCommand::watchdogRetriesWithoutStackingMessages() {
 void tst_StartCommand::command3ShowsTheUptime() {
     auto recorded = launcherWithServerDoc();
     LauncherUnderTest& launcher = recorded->launcher;
-    launcher.state().ServerStartTime = clockTime.addSecs(-(3600 + 2 * 60 + 3));
+    launcher.ui().mnuStart->trigger();
+    QCOMPARE(launcher.supervisor().serverStartTime(), clockTime);
+    recorded->clock = clockTime.addSecs(3600 + 2 * 60 + 3);
 
     launcher.ui().Command3->click();
 
-    QCOMPARE(launcher.prompts.texts(), QStringList{uptimeText(launcher.state().ServerStartTime, clockTime)});
+    QCOMPARE(launcher.prompts.texts(), QStringList{uptimeText(clockTime, recorded->clock)});
+    QCOMPARE(launcher.prompts.texts().constFirst(), QStringLiteral("0 Days, 1 Hours, 2 Minutes, and 3 Seconds"));
     QCOMPARE(launcher.form().server().uptimeText(), launcher.prompts.texts().constFirst());
 }
 

@@ -99,8 +99,8 @@ void tst_WineServer::startWatchAndStopThroughWine() {
     const QString log = m_logDir.filePath(QStringLiteral("starts.log"));
     qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(log));
     Environment env;
-    env.timerIntervalMs = 500;
-    env.launchWaitMs = 5000;
+    env.timings.tick = std::chrono::milliseconds(500);
+    env.timings.launchWait = std::chrono::milliseconds(5000);
     LauncherUnderTest launcher(QStringLiteral("Half Life (wine)"), readFile(win32Standin), std::move(env));
     launcher.setCommandLine(QStringLiteral("27015"), QStringLiteral("12"), QStringLiteral("de dust2"), {},
                             Qt::Checked);
@@ -109,14 +109,14 @@ void tst_WineServer::startWatchAndStopThroughWine() {
     // The recorded server is up when the recorded window is its own. (A server whose window came
     // late has been started again by the watchdog, so servers are told apart by their process.)
     const auto serverUp = [&](std::int64_t notThisOne) {
-        const LauncherState& state = launcher.state();
-        return state.ServerProcessId != notThisOne && state.ServerWindow != 0 &&
-               state.ServerWindow == WindowOfProcess(platform::topLevelWindows(), state.ServerProcessId);
+        Supervisor& supervisor = launcher.supervisor();
+        return supervisor.serverPid() != notThisOne && supervisor.serverWindow() != 0 &&
+               supervisor.serverWindow() == WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
     };
 
     launcher.ui().mnuStart->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(serverUp(0), patience);
-    const std::int64_t firstServer = launcher.state().ServerProcessId;
+    const std::int64_t firstServer = launcher.supervisor().serverPid();
 
     // The Windows program got the launcher's arguments in the Half-Life folder, and Wine kept the
     // started pid: the process is listed as hlds.exe and owns the window found by title.
@@ -129,7 +129,7 @@ void tst_WineServer::startWatchAndStopThroughWine() {
     QVERIFY(QString::fromStdString(start.argv[0]).endsWith(QStringLiteral("hlds.exe")));
     QCOMPARE(QString::fromStdString(start.workingDir), asWineSees(launcher.halfLife()));
     QCOMPARE(imagesOf(firstServer), std::vector<std::string>{"hlds.exe"});
-    QCOMPARE(FindWindowByTitle(QStringLiteral("HLDS")), launcher.state().ServerWindow);
+    QCOMPARE(FindWindowByTitle(QStringLiteral("HLDS")), launcher.supervisor().serverWindow());
 
     // A kill: the watchdog starts a new server through Wine.
     QVERIFY(platform::terminateProcess(firstServer));

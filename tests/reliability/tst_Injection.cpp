@@ -83,8 +83,8 @@ void tst_Injection::hostileTextsArriveAsTyped() {
     heapSize = withMarker(heapSize, marker);
 
     Environment env;
-    env.timerIntervalMs = 60000; // no watchdog tick during the test
-    env.launchWaitMs = 0;        // the test waits for the start record itself
+    env.timings.tick = std::chrono::milliseconds(60000); // no watchdog tick during the test
+    env.timings.launchWait = std::chrono::milliseconds(0);        // the test waits for the start record itself
     LauncherUnderTest launcher(folder, standinImage(STANDIN_HLDS), std::move(env));
     launcher.setCommandLine(port, QStringLiteral("12"), map, heapSize, Qt::Unchecked);
     launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Unchecked);

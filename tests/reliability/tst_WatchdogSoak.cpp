@@ -75,14 +75,14 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     const QString log = logDir.filePath(QStringLiteral("starts.log"));
     qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(log));
     Environment env;
-    env.timerIntervalMs = 250;
-    env.launchWaitMs = 3000; // the shipped wait: a busy machine still shows the window in time
+    env.timings.tick = std::chrono::milliseconds(250);
+    env.timings.launchWait = std::chrono::milliseconds(3000); // the shipped wait: a busy machine still shows the window in time
     LauncherUnderTest launcher(QStringLiteral("Half Life"), standinImage(STANDIN_HLDS), std::move(env));
     launcher.setCommandLine(QStringLiteral("27015"), QStringLiteral("12"), QStringLiteral("de_dust2"), {},
                             Qt::Unchecked);
     launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
     launcher.form().show();
-    LauncherState& state = launcher.state();
+    Supervisor& supervisor = launcher.supervisor();
     Form1& form = launcher.form();
     // A start has ended once the launcher minimised its window after recording the new server's
     // window. (The window's id alone does not tell: the X server often hands the new server the id of
@@ -91,9 +91,9 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     form.installEventFilter(&minimised);
     int startsEnded = 0;
     const auto serverUp = [&](std::int64_t previous) {
-        return minimised.count > startsEnded && state.ServerProcessId != previous &&
-               state.ServerWindow != 0 &&
-               state.ServerWindow == WindowOfProcess(platform::topLevelWindows(), state.ServerProcessId);
+        return minimised.count > startsEnded && supervisor.serverPid() != previous &&
+               supervisor.serverWindow() != 0 &&
+               supervisor.serverWindow() == WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
     };
 
     ServerCounter counter;
@@ -106,14 +106,14 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     const int kills = killCount();
     for (int kill = 1; kill <= kills; ++kill) {
         QTest::qWait(pauseMs(random)); // the watchdog keeps ticking meanwhile
-        const std::int64_t crashed = state.ServerProcessId;
+        const std::int64_t crashed = supervisor.serverPid();
         QCOMPARE(::kill(pid_t(crashed), SIGKILL), 0);
         QTRY_VERIFY_WITH_TIMEOUT(serverUp(crashed), patience);
         startsEnded = minimised.count;
         QCOMPARE(startCount(log), kill + 1);
     }
     const auto records = standin::readStartRecords(log.toStdString());
-    QCOMPARE(records.back().pid, state.ServerProcessId);
+    QCOMPARE(records.back().pid, supervisor.serverPid());
     QCOMPARE(counter.most, 1);
 
     launcher.ui().mnuStop->trigger();

@@ -78,8 +78,8 @@ void tst_ScheduleRun::init() {
     m_clock = wednesdayAt(7, 59);
     Environment env;
     env.now = [this] { return m_clock; };
-    env.timerIntervalMs = 200;
-    env.launchWaitMs = 8000; // room for a loaded machine to show the new window
+    env.timings.tick = std::chrono::milliseconds(200);
+    env.timings.launchWait = std::chrono::milliseconds(8000); // room for a loaded machine to show the new window
     m_form = makeForm(m_demo.root(), m_prompts, env);
     m_form->Form_Load();
     m_form->show();
@@ -118,8 +118,8 @@ void tst_ScheduleRun::opensStartsAndClosesStops() {
     // the window opens: the watchdog is armed and starts the server
     m_clock = wednesdayAt(8, 0);
     QTRY_VERIFY_WITH_TIMEOUT(timer3.isActive(), generousWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->state().ServerWindow != 0, generousWaitMs);
-    QCOMPARE(FindWindowByTitle(QStringLiteral("hlds")), m_form->state().ServerWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->supervisor().serverWindow() != 0, generousWaitMs);
+    QCOMPARE(FindWindowByTitle(QStringLiteral("hlds")), m_form->supervisor().serverWindow());
     QCOMPARE(startRecords().size(), std::size_t(1));
     const std::int64_t server = startRecords().front().pid;
     QVERIFY(serverRuns(server));
@@ -136,7 +136,7 @@ void tst_ScheduleRun::opensStartsAndClosesStops() {
     // the window closes: the server is stopped and the schedule stays armed
     m_clock = wednesdayAt(17, 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_form->windowTitle(), QStringLiteral("Tarnwick: Idle"), generousWaitMs);
-    QCOMPARE(m_form->state().ServerWindow, std::uintptr_t(0));
+    QCOMPARE(m_form->supervisor().serverWindow(), std::uintptr_t(0));
     QVERIFY(!timer3.isActive());
     QVERIFY(timer2.isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!serverRuns(server), generousWaitMs);

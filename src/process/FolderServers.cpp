@@ -1,0 +1,44 @@
+#include "process/FolderServers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tw {
+
+namespace {
+
+// The folder as the file system names it (links resolved), so two spellings of one folder match.
+QString canonicalFolder(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+}
+
+} // namespace
+
+QString serverImageName() {
+    return QStringLiteral("hlds.exe");
+}
+
+std::vector<std::int64_t> serversOfFolder(const std::vector<platform::ProcessEntry>& processes,
+                                          const std::function<std::string(std::int64_t)>& programPath,
+                                          const QString& halfLifeFolder) {
+    std::vector<std::int64_t> servers;
+    if (halfLifeFolder.isEmpty())
+        return servers;
+    const QString folder = canonicalFolder(halfLifeFolder);
+    const std::string imageName = serverImageName().toStdString();
+    for (const platform::ProcessEntry& process : processes) {
+        if (!platform::imageNameEndsWith(process.imageName, imageName))
+            continue;
+        const QString program = QString::fromStdString(programPath(process.pid));
+        if (!program.isEmpty() && canonicalFolder(QFileInfo(program).path()) == folder)
+            servers.push_back(process.pid);
+    }
+    return servers;
+}
+
+std::vector<std::int64_t> serversOfFolder(const QString& halfLifeFolder) {
+    return serversOfFolder(platform::runningProcesses(), platform::processProgramPath, halfLifeFolder);
+}
+
+} // namespace tw
