@@ -10,6 +10,7 @@
 #include "console/ServerConsole.h"
 #include "editors/MapCycleEditor.h"
 #include "editors/MotdEditor.h"
+#include "process/HangRestart.h"
 #include "process/RunStateText.h"
 #include "process/ServerControl.h"
 #include "process/ServerOutputCapture.h"
@@ -60,7 +61,7 @@ Form1::Form1(Environment environment, QWidget* parent)
     connectSupervision();
 }
 
-// The server's output into run logs and the "Server Console" window; the "Restart If Hung" choice.
+// The server's output into run logs and the "Server Console" window; "Restart If Hung".
 void Form1::setUpServerOutput() {
     const QString logFolder =
         m_env.serverLogFolder.isEmpty() ? ServerLogFolder::standardFolder() : m_env.serverLogFolder;
@@ -73,10 +74,20 @@ void Form1::setUpServerOutput() {
     m_restartIfHung = new RestartIfHungOption(
         *m_ui->chkRestartIfHung, LauncherOptions(launcherFile(QString::fromLatin1(launcherOptionsFileName))),
         [this](const QString& problem) { showMessage(problem, QMessageBox::Warning); });
+
+    m_hangRestart = new HangRestart(
+        *m_supervisor, m_env.hangTimings, [this] { return queryPortFor(m_ui->txtPort->text()); }, this);
+    m_hangRestart->setEnabled(m_restartIfHung->isOn());
+    connect(m_ui->chkRestartIfHung, &QCheckBox::toggled, m_hangRestart, &HangRestart::setEnabled);
+    connect(m_hangRestart, &HangRestart::statusChanged, m_ui->lblServerStatus, &QLabel::setText);
+    connect(m_hangRestart, &HangRestart::serverHung, this,
+            [this](const QString& note, const QString& caption) {
+                m_console->noteEvent(note);
+                showRunState(caption);
+            });
 }
 
-void Form1::showEvent(QShowEvent* event)
-{
+void Form1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_placed)
         return;
@@ -130,13 +141,20 @@ void Form1::setUpSupervision() {
     setup.now = [this] { return now(); };
     setup.halfLifePath = [this] { return m_state.HalfLifePath; };
     setup.serverStart = [this] { return m_server->serverStart(); };
-    setup.startProcess = m_env.startProcess;
+    // every server's output goes to its run log and the console
+    setup.startProcess = [this, start = m_env.startProcess ? m_env.startProcess : platform::startProcess](
+                             const platform::StartRequest& request) {
+        std::optional<platform::StartedProcess> started = start(request);
+        if (started && started->output != platform::noHandle)
+            m_serverOutput->beginRun(started->output, now());
+        return started;
+    };
     m_supervisor = new Supervisor(std::move(setup), this);
 
     Ui::Form1& ui = *m_ui;
-    ServerControlWidgets serverWidgets{this,           ui.SSTab1,      ui.cmbMap,       ui.txtPort,
-                                       ui.txtPlayers,  ui.txtHeapSize, ui.txtServerDoc, ui.chkLan,
-                                       ui.chkServerDoc, ui.chkTime,    ui.ChkAlwaysUp};
+    ServerControlWidgets serverWidgets{
+        this,      ui.SSTab1,       ui.cmbMap,  ui.txtPort,    ui.txtPlayers, ui.txtHeapSize, ui.txtServerDoc,
+        ui.chkLan, ui.chkServerDoc, ui.chkTime, ui.ChkAlwaysUp};
     ServerControlNeeds needs;
     needs.halfLifePath = [this] { return m_state.HalfLifePath; };
     needs.tell = [this](const QString& text, QMessageBox::Icon icon) { showMessage(text, icon); };
@@ -154,7 +172,8 @@ void Form1::setUpSupervision() {
     scheduleWidgets.cmbStopHour = ui.cmbStopHour;
     scheduleWidgets.cmbStopMinute = ui.cmbStopMinute;
     scheduleWidgets.lblUptime = ui.lblUptime;
-    m_scheduler = new Scheduler(scheduleWidgets, *m_supervisor, [this] { return now(); }, this);
+    m_scheduler = new Scheduler(
+        scheduleWidgets, *m_supervisor, [this] { return now(); }, this);
 }
 
 // The commands drive the supervisor; what it reports is shown here and nowhere else.
@@ -165,10 +184,9 @@ void Form1::connectSupervision() {
     connect(m_ui->Command3, &QPushButton::clicked, m_server, &ServerControl::Command3_Click);
     connect(m_supervisor, &Supervisor::scheduleTickDue, m_scheduler, &Scheduler::Timer2_Timer);
     connect(m_supervisor, &Supervisor::stateTextChanged, this, &Form1::showRunState);
-    connect(m_supervisor, &Supervisor::startFailed, this,
-            [this](const QString& message) {
-                showMessage(message, message == startErrorText() ? QMessageBox::NoIcon : QMessageBox::Warning);
-            });
+    connect(m_supervisor, &Supervisor::startFailed, this, [this](const QString& message) {
+        showMessage(message, message == startErrorText() ? QMessageBox::NoIcon : QMessageBox::Warning);
+    });
     // after each start whose server lives, the window goes to the notification area
     connect(m_supervisor, &Supervisor::serverStarted, this, &QWidget::showMinimized);
 }

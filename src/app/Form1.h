@@ -3,6 +3,7 @@
 #include "app/ErrorControl.h"
 #include "app/LauncherState.h"
 #include "platform/Platform.h"
+#include "process/HangProbe.h"
 #include "process/Supervisor.h"
 
 #include <QDateTime>
@@ -30,6 +31,7 @@ class VersionCheck;
 class ServerConsole;
 class ServerOutputCapture;
 class RestartIfHungOption;
+class HangRestart;
 
 // What the main window needs from the world around it. main() fills it from the real world;
 // tests replace single pieces (a folder, the dialogs, the clock, a timer interval).
@@ -40,6 +42,7 @@ struct Environment {
     SupervisorTimings timings;      // ticks, launch wait, stop grace and crash-loop brake
     QUrl versionUrl;                // empty: the published version file
     QString serverLogFolder;        // empty: "server-logs" in the per-user data folder
+    HangProbeTimings hangTimings;   // "Restart If Hung": grace, query interval, hung time
     std::function<std::optional<std::int64_t>(const std::string&, const std::vector<std::string>&,
                                               const std::string&, platform::WindowShow)>
         startProgram; // null: platform::startProgram (ServerDoc, the browser)
@@ -135,6 +138,7 @@ private:
     ServerConsole* m_console = nullptr;
     ServerOutputCapture* m_serverOutput = nullptr;
     RestartIfHungOption* m_restartIfHung = nullptr;
+    HangRestart* m_hangRestart = nullptr;
 };
 
 } // namespace tw

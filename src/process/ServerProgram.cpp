@@ -1,5 +1,7 @@
 #include "process/ServerProgram.h"
 
+#include "process/ServerStartRequest.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -34,12 +36,7 @@ ServerLaunch directServerLaunch(const ServerLaunchValues& values, ServerProgram 
 }
 
 platform::StartRequest capturedStartRequest(const ServerLaunch& launch) {
-    platform::StartRequest request;
-    request.program = launch.call.program.toStdString();
-    for (const QString& argument : launch.call.arguments)
-        request.args.push_back(argument.toStdString());
-    request.workingDir = launch.call.workingDir.toStdString();
-    request.show = platform::WindowShow::NormalFocus;
+    platform::StartRequest request = startRequestFor(launch.call);
     for (const auto& [name, value] : launch.environment)
         request.environment.emplace_back(name.toStdString(), value.toStdString());
     request.captureOutput = true;
