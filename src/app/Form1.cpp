@@ -87,7 +87,8 @@ void Form1::setUpServerOutput() {
             });
 }
 
-void Form1::showEvent(QShowEvent* event) {
+void Form1::showEvent(QShowEvent* event)
+{
     QMainWindow::showEvent(event);
     if (m_placed)
         return;
@@ -152,9 +153,9 @@ void Form1::setUpSupervision() {
     m_supervisor = new Supervisor(std::move(setup), this);
 
     Ui::Form1& ui = *m_ui;
-    ServerControlWidgets serverWidgets{
-        this,      ui.SSTab1,       ui.cmbMap,  ui.txtPort,    ui.txtPlayers, ui.txtHeapSize, ui.txtServerDoc,
-        ui.chkLan, ui.chkServerDoc, ui.chkTime, ui.ChkAlwaysUp};
+    ServerControlWidgets serverWidgets{this,           ui.SSTab1,      ui.cmbMap,       ui.txtPort,
+                                       ui.txtPlayers,  ui.txtHeapSize, ui.txtServerDoc, ui.chkLan,
+                                       ui.chkServerDoc, ui.chkTime,    ui.ChkAlwaysUp};
     ServerControlNeeds needs;
     needs.halfLifePath = [this] { return m_state.HalfLifePath; };
     needs.tell = [this](const QString& text, QMessageBox::Icon icon) { showMessage(text, icon); };
@@ -172,8 +173,7 @@ void Form1::setUpSupervision() {
     scheduleWidgets.cmbStopHour = ui.cmbStopHour;
     scheduleWidgets.cmbStopMinute = ui.cmbStopMinute;
     scheduleWidgets.lblUptime = ui.lblUptime;
-    m_scheduler = new Scheduler(
-        scheduleWidgets, *m_supervisor, [this] { return now(); }, this);
+    m_scheduler = new Scheduler(scheduleWidgets, *m_supervisor, [this] { return now(); }, this);
 }
 
 // The commands drive the supervisor; what it reports is shown here and nowhere else.
@@ -184,9 +184,10 @@ void Form1::connectSupervision() {
     connect(m_ui->Command3, &QPushButton::clicked, m_server, &ServerControl::Command3_Click);
     connect(m_supervisor, &Supervisor::scheduleTickDue, m_scheduler, &Scheduler::Timer2_Timer);
     connect(m_supervisor, &Supervisor::stateTextChanged, this, &Form1::showRunState);
-    connect(m_supervisor, &Supervisor::startFailed, this, [this](const QString& message) {
-        showMessage(message, message == startErrorText() ? QMessageBox::NoIcon : QMessageBox::Warning);
-    });
+    connect(m_supervisor, &Supervisor::startFailed, this,
+            [this](const QString& message) {
+                showMessage(message, message == startErrorText() ? QMessageBox::NoIcon : QMessageBox::Warning);
+            });
     // after each start whose server lives, the window goes to the notification area
     connect(m_supervisor, &Supervisor::serverStarted, this, &QWidget::showMinimized);
 }
