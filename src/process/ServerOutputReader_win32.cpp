@@ -3,6 +3,7 @@
 #include "process/ServerOutputReader.h"
 
 #include <QThread>
+#include <atomic>
 #include <windows.h>
 
 namespace tw {
