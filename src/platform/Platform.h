@@ -65,8 +65,8 @@ struct StartRequest {
     // wins). The launcher's own environment never changes.
     std::vector<std::pair<std::string, std::string>> environment;
     // The child's standard output and error go to one pipe whose read end is StartedProcess::output
-    // (non-blocking on Linux; on Windows an anonymous pipe, read with ReadFile/PeekNamedPipe).
-    // Otherwise the child writes where the launcher does.
+    // (non-blocking on Linux; on Windows an anonymous pipe, read with ReadFile/PeekNamedPipe, and
+    // the child then gets no standard input). Otherwise the child writes where the launcher does.
     bool captureOutput = false;
 };
 
@@ -99,15 +99,16 @@ void releaseProcess(StartedProcess& process);
 // True while the process exists and has not ended (a zombie counts as ended).
 bool processIsAlive(std::int64_t pid);
 
-// Politely asks the process to end: SIGTERM on Linux; WM_CLOSE posted to each of its top-level
-// windows on Windows. False when it does not exist, may not be signalled, or (on Windows) has no
-// top-level window to ask; and for pids of 0 or below. terminateProcess stays the hard end.
+// Politely asks the process to end: SIGTERM on Linux; WM_CLOSE posted to each of its visible
+// top-level windows on Windows. False when it does not exist, may not be signalled, or (on Windows)
+// has no such window to ask; and for pids of 0 or below. terminateProcess stays the hard end.
 bool askProcessToEnd(std::int64_t pid);
 
 // The full path of the program file the process runs, in the launcher's own path form, or an empty
-// string when it is not known. Linux: the target of /proc/PID/exe, or for a Windows program under
-// Wine the Unix path of its .exe (the drive letter mapped through the prefix's dosdevices links,
-// the prefix from $WINEPREFIX, else ~/.wine). Windows: QueryFullProcessImageNameW.
+// string when it is not known or the process has ended. Linux: the target of /proc/PID/exe; for a
+// Windows program under Wine (which runs in Wine's loader) the Unix path of its .exe, with a
+// Windows drive letter mapped through the dosdevices links of the program's own WINEPREFIX (else
+// the launcher's, else ~/.wine). Windows: QueryFullProcessImageNameW.
 std::string processProgramPath(std::int64_t pid);
 
 // The full path of the first file named `fileName` in `startFolder` or below it, or an empty string.

@@ -314,13 +314,15 @@ StartRequest serverRequest(const std::string& folder,
 TEST(StartProcess, ExitHandleIsReadyOnceTheServerHasEnded) {
     struct Ending {
         const char* what;
-        const char* option; // set to 300 ms, or nothing
+        const char* option; // or nothing
+        const char* value;
         bool (*end)(std::int64_t pid);
     } const endings[] = {
-        {"exits by itself", "TARNWICK_STANDIN_EXIT_AFTER_MS", nullptr},
-        {"crashes", "TARNWICK_STANDIN_CRASH_AFTER_MS", nullptr},
-        {"is asked to end", nullptr, askProcessToEnd},
-        {"is terminated", nullptr, terminateProcess},
+        {"exits at once", "TARNWICK_STANDIN_EXIT_AT_ONCE", "1", nullptr},
+        {"exits by itself", "TARNWICK_STANDIN_EXIT_AFTER_MS", "300", nullptr},
+        {"crashes", "TARNWICK_STANDIN_CRASH_AFTER_MS", "300", nullptr},
+        {"is asked to end", nullptr, nullptr, askProcessToEnd},
+        {"is terminated", nullptr, nullptr, terminateProcess},
     };
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.what);
@@ -328,7 +330,7 @@ TEST(StartProcess, ExitHandleIsReadyOnceTheServerHasEnded) {
         const ScopedEnv log("TARNWICK_STANDIN_LOG", dir.str() + "/starts.log");
         std::vector<std::pair<std::string, std::string>> environment;
         if (ending.option != nullptr)
-            environment.emplace_back(ending.option, "300");
+            environment.emplace_back(ending.option, ending.value);
         const Started server(serverRequest(dir.str(), environment));
         ASSERT_TRUE(server);
         ASSERT_NE(server->exitHandle, noHandle);
@@ -376,7 +378,9 @@ TEST(StartProcess, CapturesStandardOutputAndErrorInOnePipe) {
     const Started server(request);
     ASSERT_TRUE(server);
     ASSERT_NE(server->output, noHandle);
-    const std::string output = readOutputToEnd(server->output);
+    std::string output = readOutputToEnd(server->output);
+    // Windows programs end their lines with CR LF.
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
     EXPECT_NE(output.find("Server stand-in started\n"), std::string::npos) << output; // standard output
     EXPECT_NE(output.find("Map: de_dust\n"), std::string::npos) << output;            // standard error
     EXPECT_NE(output.find("line 1\nline 2\nline 3\nServer ready\n"), std::string::npos) << output;

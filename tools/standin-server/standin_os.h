@@ -13,6 +13,9 @@ char standin_system_letter(void);
 /* A monotonic clock in milliseconds. */
 long long standin_now_ms(void);
 
+/* Writes to an output no one reads any more fail instead of ending the process (SIGPIPE). */
+void standin_survive_closed_output(void);
+
 /* Ends the process abruptly, as a crash would (no clean-up, no core file, no debugger). */
 void standin_crash(void);
 

@@ -64,6 +64,10 @@ long long standin_now_ms(void) {
     return (long long)GetTickCount64();
 }
 
+void standin_survive_closed_output(void) {
+    /* A write to a pipe without a reader fails with ERROR_NO_DATA; nothing ends the process. */
+}
+
 void standin_crash(void) {
     TerminateProcess(GetCurrentProcess(), 3); /* the exit code abort gives; no message box, no debugger */
 }

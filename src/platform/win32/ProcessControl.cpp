@@ -79,8 +79,9 @@ bool askProcessToEnd(std::int64_t pid) {
 }
 
 std::string processProgramPath(std::int64_t pid) {
-    const UniqueHandle process = openProcess(pid, 0);
-    if (!process)
+    // An ended process stays openable while anyone holds a handle on it, but runs no program.
+    const UniqueHandle process = openProcess(pid, SYNCHRONIZE);
+    if (!process || hasEnded(process.get()))
         return {};
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

@@ -238,36 +238,50 @@ std::vector<std::string> infoTexts(const std::string& reply, std::size_t count, 
     return texts;
 }
 
+const std::string infoQuery("\xFF\xFF\xFF\xFFTSource Engine Query\0", 25);
+
+// A server stand-in started with -port and the options given, returned once it says it is ready
+// (its query port is open by then).
+std::optional<tw::platform::StartedProcess>
+startReadyServer(const std::string& program, int port,
+                 const std::vector<std::pair<std::string, std::string>>& options) {
+    static const TempDir folder;
+    tw::platform::StartRequest request;
+    request.program = program;
+    request.args = {"-game",       "cstrike", "-port", std::to_string(port),
+                    "+maxplayers", "12",      "+map",  "de_dust2"};
+    request.workingDir = folder.str();
+    request.environment = options;
+    request.captureOutput = true;
+    auto server = tw::platform::startProcess(request);
+    std::string text;
+    if (server && !eventually([&] {
+            text += os::readWaitingOutput(server->output).value_or("");
+            return text.find("Server ready\n") != std::string::npos;
+        })) {
+        terminateProcess(server->pid);
+        tw::platform::releaseProcess(*server);
+        return std::nullopt;
+    }
+    return server;
+}
+
 // Every server stand-in answers A2S_INFO on its -port: a challenge first, then the info with its
 // map and players/max to the query that carries the challenge.
 TEST(ServerStandins, AnswerTheInfoQueryWithAChallengeFirst) {
-    const std::string query("\xFF\xFF\xFF\xFFTSource Engine Query\0", 25);
     for (const auto& program : {standinHlds, standinConsole}) {
         SCOPED_TRACE(program);
-        const TempDir dir;
         const int port = freeUdpPort();
-        tw::platform::StartRequest request;
-        request.program = program;
-        request.args = {"-game",       "cstrike", "-port", std::to_string(port),
-                        "+maxplayers", "12",      "+map",  "de_dust2"};
-        request.workingDir = dir.str();
-        request.environment = {{"TARNWICK_STANDIN_NO_WINDOW", "1"}};
-        request.captureOutput = true; // started (and its port open) once it prints
-        auto server = tw::platform::startProcess(request);
+        auto server = startReadyServer(program, port, {{"TARNWICK_STANDIN_NO_WINDOW", "1"}});
         ASSERT_TRUE(server.has_value());
-        std::string text;
-        ASSERT_TRUE(eventually([&] {
-            text += os::readWaitingOutput(server->output).value_or("");
-            return text.find("Server ready\n") != std::string::npos;
-        }));
 
         UdpClient client;
-        const std::string challenge = client.ask(port, query);
+        const std::string challenge = client.ask(port, infoQuery);
         ASSERT_EQ(challenge.size(), 9u);
         EXPECT_EQ(challenge.substr(0, 5), std::string("\xFF\xFF\xFF\xFF\x41"));
-        EXPECT_EQ(client.ask(port, query + "\x01\x02\x03\x04").substr(0, 5), challenge.substr(0, 5))
+        EXPECT_EQ(client.ask(port, infoQuery + "\x01\x02\x03\x04").substr(0, 5), challenge.substr(0, 5))
             << "a wrong challenge is answered with the challenge again";
-        const std::string info = client.ask(port, query + challenge.substr(5));
+        const std::string info = client.ask(port, infoQuery + challenge.substr(5));
         ASSERT_GT(info.size(), 6u);
         EXPECT_EQ(info.substr(0, 5), std::string("\xFF\xFF\xFF\xFF\x49"));
         std::size_t end = 0;
@@ -279,6 +293,40 @@ TEST(ServerStandins, AnswerTheInfoQueryWithAChallengeFirst) {
         EXPECT_EQ(static_cast<unsigned char>(info[end + 2]), 0u);
         EXPECT_EQ(static_cast<unsigned char>(info[end + 3]), 12u);
 
+        EXPECT_TRUE(terminateProcess(server->pid));
+        tw::platform::releaseProcess(*server);
+    }
+}
+
+// The server stand-in's window comes late or not at all when told so. Its answer to a query shows
+// that it runs past the point where it would otherwise have shown its window.
+TEST(ServerStandins, ShowTheirWindowLateOrNever) {
+    struct Case {
+        const char* what;
+        std::pair<std::string, std::string> option;
+        bool display;
+        bool windowLater;
+    } const cases[] = {
+        {"no window", {"TARNWICK_STANDIN_NO_WINDOW", "1"}, true, false},
+        {"no window and no display", {"TARNWICK_STANDIN_NO_WINDOW", "1"}, false, false},
+        {"late window", {"TARNWICK_STANDIN_WINDOW_AFTER_MS", "4000"}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<ScopedEnv> noDisplay;
+        if (!c.display)
+            noDisplay.emplace("DISPLAY", std::nullopt);
+        const int port = freeUdpPort();
+        auto server = startReadyServer(standinHlds, port, {c.option});
+        noDisplay.reset();
+        ASSERT_TRUE(server.has_value());
+        EXPECT_EQ(UdpClient().ask(port, infoQuery).size(), 9u);
+        EXPECT_FALSE(windowOf(server->pid).has_value());
+        if (c.windowLater) {
+            EXPECT_TRUE(eventually([&] { return windowOf(server->pid).has_value(); }));
+        } else {
+            EXPECT_TRUE(tw::platform::processIsAlive(server->pid));
+        }
         EXPECT_TRUE(terminateProcess(server->pid));
         tw::platform::releaseProcess(*server);
     }
