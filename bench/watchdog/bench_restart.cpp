@@ -1,33 +1,33 @@
-// Crash -> new server window with "Always Up" at the shipped timings (5,000 ms watchdog interval,
-// 3,000 ms wait for the window): the stand-in server is killed and the time until the launcher has
-// recorded the new server's window is taken, KILLS times. The kills are spread evenly over the
-// watchdog's rhythm (in shuffled order), so the median does not hang on where a few random kills
-// happened to land. Also reports the launcher's own share: the time from the tick that starts the
-// new server to the recorded window, less the 3,000 ms wait. Needs a display.
+// The launcher with "Always Up" and the shipped tick and launch wait, on the stand-in server:
+//  - crash -> new server process: the stand-in is killed KILLS times; the time from the kill to the
+//    start of the next server process (the supervisor's processStarted);
+//  - crash -> new server window: from the kill until the new process's window is on the desktop;
+//    its baseline is the stand-in's own start-to-window time, started directly the same way;
+//  - crash loop: a stand-in that exits at once, with the shipped brake; the starts in the first
+//    LOOP seconds (120 by default).
+// The kills come seconds apart, so in the first two rows every run would count as a quick exit:
+// the brake is left out of those rows and measured in the third. Needs a display.
 //
-//   bench_restart --server HLDS_EXE [--kills N] [--folder DIR]
-//   prints median_s, max_s and overhead_ms (median)
+//   bench_restart --server HLDS_EXE [--kills N] [--loop-seconds S] [--folder DIR]
+//   prints process_ms, window_ms, standin_window_ms (medians) and loop_starts
 #include "BenchFolder.h"
 #include "BenchTiming.h"
-#include "process/ServerControl.h"
 #include "process/WindowLookup.h"
 #include "ui_Form1.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
-#include <QTimer>
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <random>
 
 using namespace tw;
 using namespace tw::bench;
 
 namespace {
+
+constexpr int patienceMs = 60'000;
 
 // Processes events until `done` holds; false after `limitMs` (a hung launcher ends the benchmark).
 template <typename Done> bool waitFor(Done done, int limitMs) {
@@ -36,9 +36,35 @@ template <typename Done> bool waitFor(Done done, int limitMs) {
     while (!done()) {
         if (clock.elapsed() > limitMs)
             return false;
-        QTest::qWait(5);
+        QTest::qWait(1);
     }
     return true;
+}
+
+bool hasWindow(std::int64_t pid) {
+    return pid != 0 && WindowOfProcess(platform::topLevelWindows(), pid) != 0;
+}
+
+std::unique_ptr<Form1> alwaysUpLauncher(const QString& folder, SilentPrompts& prompts, bool brake) {
+    Environment env;
+    env.launcherFolder = folder;
+    env.prompts = &prompts;
+    if (!brake)
+        env.timings.brake.quickExit = std::chrono::milliseconds(0);
+    auto form = std::make_unique<Form1>(std::move(env));
+    form->Form_Load();
+    Ui::Form1& ui = form->ui();
+    ui.cmbMap->setEditText(QStringLiteral("de_dust2"));
+    ui.chkServerDoc->setCheckState(Qt::Unchecked);
+    ui.chkTime->setCheckState(Qt::Unchecked);
+    ui.ChkAlwaysUp->setCheckState(Qt::Checked);
+    form->show();
+    return form;
+}
+
+void fail(const char* what) {
+    std::fprintf(stderr, "bench_restart: %s\n", what);
+    std::exit(1);
 }
 
 } // namespace
@@ -47,67 +73,77 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QString server = QString::fromStdString(textOption(argc, argv, "server", ""));
     const int kills = intOption(argc, argv, "kills", 20);
+    const int loopSeconds = intOption(argc, argv, "loop-seconds", 120);
     const DemoFolder demo(QString::fromStdString(textOption(argc, argv, "folder", "/tmp")));
     const QString installed = demo.root() + QStringLiteral("/HalfLife/hlds.exe");
     if (server.isEmpty() || !QFile::copy(server, installed) ||
         !QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
-        std::fprintf(stderr, "usage: bench_restart --server HLDS_EXE [--kills N] [--folder DIR]\n");
+        std::fprintf(
+            stderr, "usage: bench_restart --server HLDS_EXE [--kills N] [--loop-seconds S] [--folder DIR]\n");
         return 2;
     }
     SilentPrompts prompts;
-    const auto form = loadedForm(demo.root(), prompts);
-    Ui::Form1& ui = form->ui();
-    ui.cmbMap->setEditText(QStringLiteral("de_dust2"));
-    ui.chkServerDoc->setCheckState(Qt::Unchecked);
-    ui.chkTime->setCheckState(Qt::Unchecked);
-    ui.ChkAlwaysUp->setCheckState(Qt::Checked);
-    form->show();
 
-    Supervisor& supervisor = form->supervisor();
-    const auto restartedAfter = [&supervisor](std::int64_t crashed) {
-        return [&supervisor, crashed] {
-            return supervisor.serverPid() != crashed && supervisor.serverWindow() != 0 &&
-                   supervisor.serverWindow() == WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
-        };
-    };
-    constexpr int patienceMs = 60'000;
-    ui.mnuStart->trigger();
-    if (!waitFor(restartedAfter(0), patienceMs)) {
-        std::fprintf(stderr, "bench_restart: the first server never came up\n");
-        return 1;
-    }
-
-    const int intervalMs = form->environment().timerIntervalMs;
-    std::vector<int> phasesMs;
-    for (int i = 0; i < kills; ++i)
-        phasesMs.push_back((2 * i + 1) * intervalMs / (2 * kills));
-    std::shuffle(phasesMs.begin(), phasesMs.end(), std::mt19937(std::random_device{}()));
-    // ticks that find the server up return at once, so this marks the rhythm closely enough
-    Clock::time_point lastTick = Clock::now();
-    QObject::connect(&form->server().Timer3(), &QTimer::timeout, [&lastTick] { lastTick = Clock::now(); });
-
-    std::vector<double> seconds, overheadMs;
-    for (int killNumber = 1; killNumber <= kills; ++killNumber) {
-        const Clock::time_point previousTick = lastTick;
-        waitFor([&] { return lastTick != previousTick; }, patienceMs);
-        QTest::qWait(phasesMs[std::size_t(killNumber - 1)]); // this kill's moment of the rhythm
-        const std::int64_t crashed = supervisor.serverPid();
+    // the stand-in's own start-to-window time, started as the launcher starts it
+    std::vector<double> standinWindowMs;
+    for (int i = 0; i < kills; ++i) {
+        platform::StartRequest request;
+        request.program = installed.toStdString();
+        request.workingDir = (demo.root() + QStringLiteral("/HalfLife")).toStdString();
         const Clock::time_point start = Clock::now();
-        ::kill(pid_t(crashed), SIGKILL);
-        if (!waitFor(restartedAfter(crashed), patienceMs)) {
-            std::fprintf(stderr, "bench_restart: no restart after kill %d\n", killNumber);
-            return 1;
-        }
-        seconds.push_back(millisecondsSince(start) / 1000.0);
-        // the start time is taken as the restarting tick begins
-        overheadMs.push_back(double(supervisor.serverStartTime().msecsTo(QDateTime::currentDateTime()) -
-                                    form->environment().launchWaitMs));
+        auto started = platform::startProcess(request);
+        if (!started || !waitFor([&] { return hasWindow(started->pid); }, patienceMs))
+            fail("the stand-in showed no window");
+        standinWindowMs.push_back(millisecondsSince(start));
+        platform::terminateProcess(started->pid);
+        platform::releaseProcess(*started);
     }
-    ui.mnuStop->trigger();
-    platform::terminateProcess(supervisor.serverPid());
+
+    std::vector<double> processMs, windowMs;
+    {
+        const auto form = alwaysUpLauncher(demo.root(), prompts, false);
+        Supervisor& supervisor = form->supervisor();
+        Clock::time_point started = Clock::now();
+        QObject::connect(&supervisor, &Supervisor::processStarted, [&started] { started = Clock::now(); });
+        form->ui().mnuStart->trigger();
+        supervisor.watchdogTick(); // the first start at once rather than a tick later
+        if (!waitFor([&] { return hasWindow(supervisor.serverPid()); }, patienceMs))
+            fail("the first server never came up");
+        for (int kill = 1; kill <= kills; ++kill) {
+            const std::int64_t crashed = supervisor.serverPid();
+            const Clock::time_point killed = Clock::now();
+            ::kill(pid_t(crashed), SIGKILL);
+            if (!waitFor(
+                    [&] {
+                        const auto pid = supervisor.serverPid();
+                        return pid != crashed && hasWindow(pid);
+                    },
+                    patienceMs))
+                fail("no restart after a kill");
+            windowMs.push_back(millisecondsSince(killed));
+            processMs.push_back(std::chrono::duration<double, std::milli>(started - killed).count());
+            QTest::qWait(200); // the new server settles before the next kill
+        }
+        form->ui().mnuStop->trigger();
+        waitFor([&] { return supervisor.serverPid() == 0; }, patienceMs);
+    }
+
+    int loopStarts = 0;
+    {
+        qputenv("TARNWICK_STANDIN_EXIT_AT_ONCE", "1");
+        const auto form = alwaysUpLauncher(demo.root(), prompts, true);
+        QObject::connect(&form->supervisor(), &Supervisor::processStarted, [&loopStarts] { ++loopStarts; });
+        form->ui().mnuStart->trigger();
+        form->supervisor().watchdogTick();
+        QTest::qWait(loopSeconds * 1000);
+        form->ui().mnuStop->trigger();
+        qunsetenv("TARNWICK_STANDIN_EXIT_AT_ONCE");
+    }
+
     report("kills", kills);
-    report("median_s", median(seconds));
-    report("max_s", largest(seconds));
-    report("overhead_ms", median(overheadMs));
+    report("process_ms", median(processMs));
+    report("window_ms", median(windowMs));
+    report("standin_window_ms", median(standinWindowMs));
+    report("loop_starts", loopStarts);
     return 0;
 }

@@ -5,9 +5,9 @@
 namespace tw {
 
 struct BrakeTimings {
-    std::chrono::milliseconds quickExit{60'000};     // a run shorter than this is a quick exit
-    int quickExitsBeforeBrake = 3;                   // quick exits in a row before restarts wait
-    std::chrono::milliseconds firstWait{30'000};     // the first wait; each further one doubles
+    std::chrono::milliseconds quickExit{60'000}; // a run shorter than this is a quick exit
+    int quickExitsBeforeBrake = 3;               // quick exits in a row before restarts wait
+    std::chrono::milliseconds firstWait{30'000}; // the first wait; each further one doubles
     std::chrono::milliseconds longestWait{600'000};
 };
 

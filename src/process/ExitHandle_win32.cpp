@@ -4,12 +4,12 @@
 
 namespace tw {
 
-QObject* watchExitHandle(platform::NativeHandle handle, QObject* parent, std::function<void()> onSignalled) {
+QObject* watchExitHandle(platform::NativeHandle handle, QObject* parent, std::function<bool()> onSignalled) {
     // A process handle is signalled once its process has ended.
     auto* notifier = new QWinEventNotifier(reinterpret_cast<Qt::HANDLE>(handle), parent);
     QObject::connect(notifier, &QWinEventNotifier::activated, parent, [notifier, onSignalled] {
-        notifier->setEnabled(false);
-        onSignalled();
+        if (onSignalled())
+            notifier->setEnabled(false); // it stays signalled; once is enough
     });
     return notifier;
 }

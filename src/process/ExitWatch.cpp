@@ -10,23 +10,30 @@ ExitWatch::ExitWatch(const platform::StartedProcess& process, QObject* parent)
     : QObject(parent)
     , m_process(process) {
     if (process.exitHandle != platform::noHandle)
-        m_notifier = watchExitHandle(process.exitHandle, this, [this] { tellEnded(); });
+        m_notifier = watchExitHandle(process.exitHandle, this, [this] { return tellIfEnded(); });
     if (m_notifier)
         return;
     m_poll.setInterval(pollIntervalMs);
-    connect(&m_poll, &QTimer::timeout, this, [this] {
-        if (platform::processHasEnded(m_process))
-            tellEnded();
-    });
+    connect(&m_poll, &QTimer::timeout, this, &ExitWatch::tellIfEnded);
     m_poll.start();
 }
 
-void ExitWatch::tellEnded() {
+ExitWatch::~ExitWatch() {
+    disarm();
+    platform::releaseProcess(m_process);
+}
+
+bool ExitWatch::tellIfEnded() {
     if (m_told)
-        return;
+        return true;
+    // A handle may also fire for what happened to an earlier owner of its number; only an ended
+    // (and now collected) process counts.
+    if (!platform::processHasEnded(m_process))
+        return false;
     m_told = true;
     m_poll.stop();
     emit ended();
+    return true;
 }
 
 void ExitWatch::disarm() {

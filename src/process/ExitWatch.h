@@ -9,11 +9,13 @@
 namespace tw {
 
 // Tells once, through ended(), that a started process has ended: from the system's exit handle
-// where there is one, otherwise by asking the platform layer every few milliseconds.
+// where there is one, otherwise by asking the platform layer every few milliseconds. It owns the
+// process's handles and closes them when it is deleted (the process itself runs on).
 class ExitWatch final : public QObject {
     Q_OBJECT
 public:
     explicit ExitWatch(const platform::StartedProcess& process, QObject* parent = nullptr);
+    ~ExitWatch() override;
 
     // Stops watching, before the process's handles are closed.
     void disarm();
@@ -22,7 +24,8 @@ signals:
     void ended();
 
 private:
-    void tellEnded();
+    // Tells ended() once the process has really ended; false while it lives.
+    bool tellIfEnded();
 
     QObject* m_notifier = nullptr;
     platform::StartedProcess m_process;
@@ -30,8 +33,9 @@ private:
     bool m_told = false;
 };
 
-// Watches `handle` (a Linux pidfd, a Windows process HANDLE) and calls `onSignalled` when it fires.
-// Null when the handle cannot be watched. One implementation per system, chosen by the build.
-QObject* watchExitHandle(platform::NativeHandle handle, QObject* parent, std::function<void()> onSignalled);
+// Watches `handle` (a Linux pidfd, a Windows process HANDLE) and calls `onSignalled` when it fires,
+// until that returns true. Null when the handle cannot be watched. One implementation per system,
+// chosen by the build.
+QObject* watchExitHandle(platform::NativeHandle handle, QObject* parent, std::function<bool()> onSignalled);
 
 } // namespace tw

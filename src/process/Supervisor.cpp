@@ -47,20 +47,17 @@ Supervisor::Supervisor(SupervisorSetup setup, QObject* parent)
     connect(&m_stopGrace, &QTimer::timeout, this, &Supervisor::endHardAfterGrace);
 }
 
-Supervisor::~Supervisor() {
-    // The server keeps running when the launcher ends; only the handles on it are closed.
-    if (m_exitWatch)
-        m_exitWatch->disarm();
-    m_exitWatch.reset();
-    if (m_server && m_startedHere)
-        platform::releaseProcess(*m_server);
-}
+Supervisor::~Supervisor() = default; // the server keeps running; its exit watch closes the handles
 
 QDateTime Supervisor::now() const {
     return m_setup.now ? m_setup.now() : QDateTime::currentDateTime();
 }
 
 void Supervisor::operatorStart(StartMode mode) {
+    if (mode == StartMode::Now && !m_reporting && serverUp()) {
+        reportFailure(alreadyRunningText()); // the caption keeps telling what runs
+        return;
+    }
     m_brake.reset();
     m_restarts = 0;
     m_lastRestart = {};
@@ -131,13 +128,13 @@ void Supervisor::record(const platform::StartedProcess& process, bool startedHer
 }
 
 void Supervisor::forgetServer() {
-    if (m_exitWatch) {
-        m_exitWatch->disarm();
-        m_exitWatch.release()->deleteLater(); // this may run inside its own signal
-    }
-    if (m_server && m_startedHere) {
+    if (m_server && m_startedHere)
         platform::processHasEnded(*m_server); // collects it
-        platform::releaseProcess(*m_server);
+    if (m_exitWatch) {
+        // Deleted (and its handles closed) only after this event: a new server started now gets
+        // a handle of another number, so nothing meant for the old one reaches the new watch.
+        m_exitWatch->disarm();
+        m_exitWatch.release()->deleteLater();
     }
     m_server.reset();
     m_window = 0;
@@ -222,7 +219,8 @@ void Supervisor::applySchedule(bool open) {
             m_watchdog.start(); // its next tick starts the server and keeps it up
         return;
     }
-    if (serverUp()) {
+    // A server this launcher did not start (run by hand, or by ServerDoc) is not the schedule's.
+    if (serverUp() && m_startedHere) {
         stop();
         m_schedule.start(); // keep evaluating, so the server returns when the schedule opens
     }

@@ -37,9 +37,9 @@ struct ServerStart {
 // What the supervisor needs from the world around it. Null functions fall back to the real ones.
 struct SupervisorSetup {
     SupervisorTimings timings;
-    std::function<QDateTime()> now;                 // local date and time
-    std::function<QString()> halfLifePath;          // the folder whose servers this launcher looks after
-    std::function<ServerStart()> serverStart;       // what to start, read when a start happens
+    std::function<QDateTime()> now;           // local date and time
+    std::function<QString()> halfLifePath;    // the folder whose servers this launcher looks after
+    std::function<ServerStart()> serverStart; // what to start, read when a start happens
     std::function<std::optional<platform::StartedProcess>(const platform::StartRequest&)> startProcess;
 };
 
@@ -77,8 +77,8 @@ public:
     // One keep-up tick (Timer3): a server that is gone is started again; a window that appeared
     // late is recorded.
     void watchdogTick();
-    // The schedule tick's verdict: open keeps the server up, closed stops a server the launcher
-    // looks after and keeps the schedule armed.
+    // The schedule tick's verdict: open keeps the server up, closed stops a server this launcher
+    // started and keeps the schedule armed.
     void applySchedule(bool open);
 
     QTimer& watchdogTimer() { return m_watchdog; }
@@ -130,11 +130,11 @@ private:
     QDateTime now() const;
 
     SupervisorSetup m_setup;
-    QTimer m_watchdog;    // Timer3
-    QTimer m_schedule;    // Timer2
-    QTimer m_launchWait;  // single shot after each start
-    QTimer m_brakeWait;   // single shot: the braked restart
-    QTimer m_stopGrace;   // single shot: the hard end after a polite request
+    QTimer m_watchdog;   // Timer3
+    QTimer m_schedule;   // Timer2
+    QTimer m_launchWait; // single shot after each start
+    QTimer m_brakeWait;  // single shot: the braked restart
+    QTimer m_stopGrace;  // single shot: the hard end after a polite request
     std::optional<platform::StartedProcess> m_server;
     bool m_startedHere = false; // the recorded server is this launcher's own child
     std::unique_ptr<ExitWatch> m_exitWatch;
@@ -145,7 +145,7 @@ private:
     CrashBrake m_brake;
     int m_restarts = 0;
     QDateTime m_lastRestart;
-    bool m_reporting = false; // a start failure is being shown
+    bool m_reporting = false;           // a start failure is being shown
     std::vector<std::int64_t> m_ending; // asked to end, ended hard after the grace time
 };
 

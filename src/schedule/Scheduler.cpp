@@ -4,9 +4,9 @@
 #include "process/Supervisor.h"
 #include "schedule/ScheduleRules.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractButton>
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>

@@ -69,8 +69,9 @@ private:
 };
 
 void tst_ServerProcess::init() {
-    m_log = m_logDir.filePath(QStringLiteral("starts-%1-%2.log")
-                                  .arg(QTest::currentTestFunction(), QString::number(qHash(QTest::currentDataTag()))));
+    m_log = m_logDir.filePath(
+        QStringLiteral("starts-%1-%2.log")
+            .arg(QTest::currentTestFunction(), QString::number(qHash(QTest::currentDataTag()))));
     qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(m_log));
 }
 
@@ -205,7 +206,8 @@ void tst_ServerProcess::command2EndsTheServerOnly() {
     QTRY_VERIFY_WITH_TIMEOUT(isRunning(launcher->supervisor().serverPid()), patience);
     QVERIFY(launcher->supervisor().serverPid() != server);
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 2, patience);
-    QVERIFY2(launcher->form().windowTitle().startsWith(QStringLiteral("Tarnwick: Running (restarted 1 time, last ")),
+    QVERIFY2(launcher->form().windowTitle().startsWith(
+                 QStringLiteral("Tarnwick: Running (restarted 1 time, last ")),
              qPrintable(launcher->form().windowTitle()));
 }
 
@@ -233,7 +235,8 @@ void tst_ServerProcess::watchdogRestartsAVanishedServerOnce() {
     const auto restarted = [&] {
         Supervisor& supervisor = launcher->supervisor();
         return supervisor.serverPid() != firstServer && supervisor.serverWindow() != 0 &&
-               supervisor.serverWindow() == WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
+               supervisor.serverWindow() ==
+                   WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
     };
     QTRY_VERIFY_WITH_TIMEOUT(restarted(), patience);
     const auto records = standin::readStartRecords(m_log.toStdString());
@@ -271,7 +274,8 @@ void tst_ServerProcess::alwaysUpKeepsOneServer() {
         notes.show();
         notes.raise();
         QVERIFY(QTest::qWaitForWindowExposed(&notes));
-        QTRY_COMPARE_WITH_TIMEOUT(FindWindowByTitle(QStringLiteral("hlds")), std::uintptr_t(notes.winId()), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(FindWindowByTitle(QStringLiteral("hlds")), std::uintptr_t(notes.winId()),
+                                  patience);
     }
 
     QSignalSpy ticks(&launcher->form().server().Timer3(), &QTimer::timeout);

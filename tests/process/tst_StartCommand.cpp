@@ -34,7 +34,8 @@ struct RecordedLauncher {
             platform::terminateProcess(pid);
     }
 
-    void recordStart(const std::string& program, const std::vector<std::string>& args, const std::string& dir) {
+    void recordStart(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir) {
         QStringList arguments;
         for (const std::string& arg : args)
             arguments << QString::fromStdString(arg);
@@ -52,7 +53,8 @@ struct RecordedLauncher {
             recordStart(program, args, dir);
             return startsSucceed ? std::optional<std::int64_t>(4242) : std::nullopt;
         };
-        env.startProcess = [this](const platform::StartRequest& request) -> std::optional<platform::StartedProcess> {
+        env.startProcess =
+            [this](const platform::StartRequest& request) -> std::optional<platform::StartedProcess> {
             recordStart(request.program, request.args, request.workingDir);
             if (!startsSucceed)
                 return std::nullopt;
@@ -297,7 +299,8 @@ void tst_StartCommand::command3ShowsTheUptime() {
     launcher.ui().Command3->click();
 
     QCOMPARE(launcher.prompts.texts(), QStringList{uptimeText(clockTime, recorded->clock)});
-    QCOMPARE(launcher.prompts.texts().constFirst(), QStringLiteral("0 Days, 1 Hours, 2 Minutes, and 3 Seconds"));
+    QCOMPARE(launcher.prompts.texts().constFirst(),
+             QStringLiteral("0 Days, 1 Hours, 2 Minutes, and 3 Seconds"));
     QCOMPARE(launcher.form().server().uptimeText(), launcher.prompts.texts().constFirst());
 }
 

@@ -29,7 +29,8 @@ struct ServerFolder {
     QString program = dir.filePath(serverName);
     ServerFolder() {
         writeFile(program, standinImage(STANDIN_HLDS));
-        QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
     }
 };
 
@@ -62,8 +63,9 @@ private slots:
     void startIsRefusedWhileThisFoldersServerRuns();
 
 private:
-    std::unique_ptr<Supervisor> makeSupervisor(SupervisorTimings timings,
-                                               std::vector<std::pair<std::string, std::string>> environment = {});
+    std::unique_ptr<Supervisor>
+    makeSupervisor(SupervisorTimings timings,
+                   std::vector<std::pair<std::string, std::string>> environment = {});
 
     QTemporaryDir m_logDir;
     QString m_log;
@@ -89,8 +91,9 @@ void tst_Supervisor::cleanup() {
     m_outside.clear();
 }
 
-std::unique_ptr<Supervisor> tst_Supervisor::makeSupervisor(SupervisorTimings timings,
-                                                           std::vector<std::pair<std::string, std::string>> environment) {
+std::unique_ptr<Supervisor>
+tst_Supervisor::makeSupervisor(SupervisorTimings timings,
+                               std::vector<std::pair<std::string, std::string>> environment) {
     SupervisorSetup setup;
     setup.timings = timings;
     setup.halfLifePath = [this] { return m_folder.path; };
@@ -178,8 +181,10 @@ void tst_Supervisor::crashLoopIsBraked() {
     QStringList told;
     for (const QList<QVariant>& text : texts)
         told << text.at(0).toString();
-    QVERIFY2(told.contains(QStringLiteral("Tarnwick: Restarting in 1 s (3 quick exits)")), qPrintable(told.join('|')));
-    QVERIFY2(told.contains(QStringLiteral("Tarnwick: Restarting in 2 s (4 quick exits)")), qPrintable(told.join('|')));
+    QVERIFY2(told.contains(QStringLiteral("Tarnwick: Restarting in 1 s (3 quick exits)")),
+             qPrintable(told.join('|')));
+    QVERIFY2(told.contains(QStringLiteral("Tarnwick: Restarting in 2 s (4 quick exits)")),
+             qPrintable(told.join('|')));
     QCOMPARE(started.count(), 0); // a server that is gone after its launch wait does not hide the window
 
     supervisor->operatorStart(Supervisor::StartMode::KeepUp); // the operator's own start forgives

@@ -1,13 +1,16 @@
 // A real Windows server on Linux: the launcher starts the Win32 stand-in (built by
 // scripts/test-windows into build/windows) through Wine, finds its window by the started pid, the
 // watchdog restarts it after a kill, and the stop command ends it by image name while Wine's own
-// server keeps running. Skipped when Wine or the Win32 stand-in is missing.
+// server keeps running; a first start in a fresh Wine prefix, whose window comes late, gives one
+// server. Skipped when Wine or the Win32 stand-in is missing.
 #include "LauncherUnderTest.h"
 #include "StandinLog.h"
 #include "process/ServerControl.h"
 #include "process/WindowLookup.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +70,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void startWatchAndStopThroughWine();
+    void freshPrefixGivesOneServer();
 
 private:
     QTemporaryDir m_prefix;
@@ -111,7 +115,8 @@ void tst_WineServer::startWatchAndStopThroughWine() {
     const auto serverUp = [&](std::int64_t notThisOne) {
         Supervisor& supervisor = launcher.supervisor();
         return supervisor.serverPid() != notThisOne && supervisor.serverWindow() != 0 &&
-               supervisor.serverWindow() == WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
+               supervisor.serverWindow() ==
+                   WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
     };
 
     launcher.ui().mnuStart->trigger();
@@ -144,6 +149,52 @@ void tst_WineServer::startWatchAndStopThroughWine() {
     for (const std::int64_t wineServer : servers)
         QVERIFY2(!imagesOf(wineServer).empty(), qPrintable(QString::number(wineServer)));
     QVERIFY(!launcher.form().server().Timer3().isActive());
+}
+
+void tst_WineServer::freshPrefixGivesOneServer() {
+    // Wine makes the prefix on the first start, so the window comes long after the launch wait.
+    QTemporaryDir freshPrefix;
+    const QByteArray bootedPrefix = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", QFile::encodeName(freshPrefix.path()));
+    const auto restore = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("wineserver"), {QStringLiteral("-k")});
+        qputenv("WINEPREFIX", bootedPrefix);
+    });
+    const QString log = m_logDir.filePath(QStringLiteral("fresh-prefix.log"));
+    qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(log));
+    Environment env;
+    env.timings.tick = std::chrono::milliseconds(500);
+    env.timings.launchWait = std::chrono::milliseconds(3000); // the shipped wait
+    LauncherUnderTest launcher(QStringLiteral("Half Life (fresh wine)"), readFile(win32Standin),
+                               std::move(env));
+    launcher.setCommandLine(QStringLiteral("27016"), QStringLiteral("12"), QStringLiteral("de_dust2"), {},
+                            Qt::Unchecked);
+    launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
+    launcher.form().show();
+    const auto serverImagesOfThisFolder = [&] {
+        int count = 0;
+        const QString folder = QFileInfo(launcher.halfLife()).canonicalFilePath();
+        for (const auto& process : platform::runningProcesses())
+            if (platform::imageNameEndsWith(process.imageName, "hlds.exe") &&
+                QFileInfo(QString::fromStdString(platform::processProgramPath(process.pid)))
+                        .canonicalPath() == folder)
+                ++count;
+        return count;
+    };
+
+    launcher.ui().mnuStart->trigger();
+    constexpr int prefixPatience = 300000; // Wine makes a whole prefix first
+    QTRY_VERIFY_WITH_TIMEOUT(launcher.supervisor().serverWindow() != 0, prefixPatience);
+    const std::int64_t server = launcher.supervisor().serverPid();
+    QCOMPARE(launcher.supervisor().serverWindow(), WindowOfProcess(platform::topLevelWindows(), server));
+    QSignalSpy ticks(&launcher.form().server().Timer3(), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 6, patience);
+    QCOMPARE(starts(log).size(), std::size_t(1));
+    QCOMPARE(serverImagesOfThisFolder(), 1);
+    QCOMPARE(launcher.supervisor().serverPid(), server);
+
+    launcher.ui().mnuStop->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(serverImagesOfThisFolder(), 0, patience);
 }
 
 QTEST_MAIN(tst_WineServer)

@@ -76,7 +76,10 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(log));
     Environment env;
     env.timings.tick = std::chrono::milliseconds(250);
-    env.timings.launchWait = std::chrono::milliseconds(3000); // the shipped wait: a busy machine still shows the window in time
+    env.timings.launchWait =
+        std::chrono::milliseconds(3000); // the shipped wait: a busy machine still shows the window in time
+    // every kill here is a quick exit; the brake that slows such a loop down is tested on its own
+    env.timings.brake.quickExit = std::chrono::milliseconds(0);
     LauncherUnderTest launcher(QStringLiteral("Half Life"), standinImage(STANDIN_HLDS), std::move(env));
     launcher.setCommandLine(QStringLiteral("27015"), QStringLiteral("12"), QStringLiteral("de_dust2"), {},
                             Qt::Unchecked);
@@ -93,7 +96,8 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     const auto serverUp = [&](std::int64_t previous) {
         return minimised.count > startsEnded && supervisor.serverPid() != previous &&
                supervisor.serverWindow() != 0 &&
-               supervisor.serverWindow() == WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
+               supervisor.serverWindow() ==
+                   WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
     };
 
     ServerCounter counter;
@@ -120,9 +124,10 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     QVERIFY(!launcher.form().server().Timer3().isActive());
     QTRY_COMPARE_WITH_TIMEOUT(runningChildren().size(), std::size_t(0), patience);
     QCOMPARE(startCount(log), kills + 1); // no start after the stop
+    // each ended server is collected once its exit event has been handled: no zombie is left
     for (const standin::StartRecord& record : records)
-        QVERIFY2(!QFile::exists(QStringLiteral("/proc/%1").arg(record.pid)),
-                 qPrintable(QString::number(record.pid)));
+        QTRY_VERIFY2_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(record.pid)),
+                                  qPrintable(QString::number(record.pid)), patience);
 }
 
 QTEST_MAIN(tst_WatchdogSoak)

@@ -145,8 +145,9 @@ void tst_ScheduleRun::opensStartsAndClosesStops() {
 }
 
 void tst_ScheduleRun::leavesAServerItDidNotStartAlone() {
-    const auto pid = platform::startProgram(STANDIN_HLDS, {}, m_demo.halfLife().toStdString(),
-                                            platform::WindowShow::NormalFocus);
+    // this folder's hlds.exe, run by hand before the start
+    const auto pid = platform::startProgram((m_demo.halfLife() + QStringLiteral("/hlds.exe")).toStdString(), {},
+                                            m_demo.halfLife().toStdString(), platform::WindowShow::NormalFocus);
     QVERIFY(pid.has_value());
     QTRY_VERIFY_WITH_TIMEOUT(FindWindowByTitle(QStringLiteral("hlds")) != 0, generousWaitMs);
 
@@ -154,11 +155,11 @@ void tst_ScheduleRun::leavesAServerItDidNotStartAlone() {
     m_clock = wednesdayAt(9, 0);
     ui().mnuStart->trigger();
 
-    // open, but a server window is seen: nothing is started beside it
+    // open, but this folder's server runs: nothing is started beside it
     m_form->scheduler().Timer2_Timer();
     QVERIFY(!m_form->server().Timer3().isActive());
 
-    // closed, but the launcher has no server recorded: nothing is stopped
+    // closed, but the launcher did not start that server: nothing is stopped
     m_clock = wednesdayAt(18, 0);
     m_form->scheduler().Timer2_Timer();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarnwick: Running"));
