@@ -43,6 +43,10 @@ ServerConsole::ServerConsole(const QString& logFolder, QWidget* parent)
     bottom->addWidget(close);
     layout->addLayout(bottom);
     resize(720, 420);
+
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(50);
+    connect(&m_showTimer, &QTimer::timeout, this, &ServerConsole::showUnshown);
 }
 
 void ServerConsole::showConsole() {
@@ -59,10 +63,19 @@ void ServerConsole::beginRun(const QString& logPath, const QString& problem) {
 }
 
 void ServerConsole::appendOutput(const QByteArray& bytes) {
-    appendLines(m_lines.take(bytes));
+    m_unshown += bytes;
+    if (!m_showTimer.isActive())
+        m_showTimer.start();
+}
+
+void ServerConsole::showUnshown() {
+    m_showTimer.stop();
+    appendLines(m_lines.take(m_unshown, scrollBackLines));
+    m_unshown.clear();
 }
 
 void ServerConsole::endRun() {
+    showUnshown();
     const QString rest = m_lines.rest();
     m_lines = OutputLines();
     if (!rest.isEmpty())
@@ -70,16 +83,14 @@ void ServerConsole::endRun() {
 }
 
 void ServerConsole::noteEvent(const QString& text) {
+    showUnshown(); // the note follows the output that came before it
     appendLines({QStringLiteral("[Tarnwick %1] %2").arg(QTime::currentTime().toString(u"HH:mm:ss"), text)});
 }
 
 void ServerConsole::appendLines(const QStringList& lines) {
     if (lines.isEmpty())
         return;
-    // one append for the whole batch (a fast server gives few, large batches), and of a batch longer
-    // than the scroll-back only the lines that stay
-    const qsizetype from = std::max<qsizetype>(0, lines.size() - scrollBackLines);
-    m_output->appendPlainText(lines.mid(from).join(QLatin1Char('\n')));
+    m_output->appendPlainText(lines.join(QLatin1Char('\n'))); // one append for the whole batch
 }
 
 } // namespace tw

@@ -2,6 +2,7 @@
 
 #include "process/OutputLines.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -31,11 +32,16 @@ public:
     QPlainTextEdit& output() { return *m_output; }
 
 private:
+    void showUnshown();
     void appendLines(const QStringList& lines);
 
     QPlainTextEdit* m_output = nullptr;
     QLabel* m_logFolder = nullptr;
     OutputLines m_lines;
+    // Output not shown yet: a fast server's output is shown a few times a second, and of each
+    // batch only the lines that stay in the scroll-back are decoded.
+    QByteArray m_unshown;
+    QTimer m_showTimer;
 };
 
 } // namespace tw

@@ -10,15 +10,23 @@ QString decodedLine(QByteArrayView line) {
 }
 } // namespace
 
-QStringList OutputLines::take(const QByteArray& bytes) {
+QStringList OutputLines::take(const QByteArray& bytes, qsizetype keepLast) {
     m_pending += bytes;
-    QStringList lines;
+    const qsizetype end = m_pending.lastIndexOf('\n') + 1; // just after the last whole line
     qsizetype start = 0;
-    for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n', start)) {
-        lines << decodedLine(QByteArrayView(m_pending).sliced(start, end - start));
-        start = end + 1;
+    if (keepLast >= 0) { // back over the lines that are dropped unread
+        qsizetype from = end - 1;
+        for (qsizetype kept = 0; kept < keepLast && from >= 0; ++kept)
+            from = from > 0 ? m_pending.lastIndexOf('\n', from - 1) : -1;
+        start = from + 1;
     }
-    m_pending.remove(0, start);
+    QStringList lines;
+    for (qsizetype at = start; at < end;) {
+        const qsizetype lineEnd = m_pending.indexOf('\n', at);
+        lines << decodedLine(QByteArrayView(m_pending).sliced(at, lineEnd - at));
+        at = lineEnd + 1;
+    }
+    m_pending.remove(0, end);
     return lines;
 }
 

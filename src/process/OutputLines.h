@@ -11,7 +11,8 @@ namespace tw {
 class OutputLines {
 public:
     // The lines that `bytes` completes, in order; an unfinished last line waits for the next piece.
-    QStringList take(const QByteArray& bytes);
+    // With `keepLast` at 0 or more, only the last `keepLast` of them are decoded and returned.
+    QStringList take(const QByteArray& bytes, qsizetype keepLast = -1);
     // The unfinished line so far (for the end of a run).
     QString rest() const;
 

@@ -37,27 +37,36 @@ private slots:
 
 void tst_ServerOutput::linesFromPieces_data() {
     QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<qsizetype>("keepLast"); // -1: every line
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("rest");
 
-    QTest::newRow("whole lines") << QList<QByteArray>{"a\nb\n"} << QStringList{"a", "b"} << QString();
+    QTest::newRow("whole lines") << QList<QByteArray>{"a\nb\n"} << qsizetype(-1) << QStringList{"a", "b"}
+                                 << QString();
     QTest::newRow("line across pieces")
-        << QList<QByteArray>{"ab", "c\nd"} << QStringList{"abc"} << QStringLiteral("d");
-    QTest::newRow("CR LF and empty lines")
-        << QList<QByteArray>{"x\r\n\r\n", "\ny"} << QStringList{"x", "", ""} << QStringLiteral("y");
+        << QList<QByteArray>{"ab", "c\nd"} << qsizetype(-1) << QStringList{"abc"} << QStringLiteral("d");
+    QTest::newRow("CR LF and empty lines") << QList<QByteArray>{"x\r\n\r\n", "\ny"} << qsizetype(-1)
+                                           << QStringList{"x", "", ""} << QStringLiteral("y");
     QTest::newRow("character split between pieces")
-        << QList<QByteArray>{"caf\xc3", "\xa9\n"} << QStringList{QString::fromUtf8("caf\xc3\xa9")}
-        << QString();
+        << QList<QByteArray>{"caf\xc3", "\xa9\n"} << qsizetype(-1)
+        << QStringList{QString::fromUtf8("caf\xc3\xa9")} << QString();
+    QTest::newRow("last two of each piece") << QList<QByteArray>{"1\n2\n3\n4", "\n5\n"} << qsizetype(2)
+                                            << QStringList{"2", "3", "4", "5"} << QString();
+    QTest::newRow("fewer lines than kept")
+        << QList<QByteArray>{"\n1\n2"} << qsizetype(5) << QStringList{"", "1"} << QStringLiteral("2");
+    QTest::newRow("none kept") << QList<QByteArray>{"1\n2\n3"} << qsizetype(0) << QStringList{}
+                               << QStringLiteral("3");
 }
 
 void tst_ServerOutput::linesFromPieces() {
     QFETCH(QList<QByteArray>, pieces);
+    QFETCH(qsizetype, keepLast);
     QFETCH(QStringList, lines);
     QFETCH(QString, rest);
     OutputLines splitter;
     QStringList got;
     for (const QByteArray& piece : pieces)
-        got << splitter.take(piece);
+        got << splitter.take(piece, keepLast);
     QCOMPARE(got, lines);
     QCOMPARE(splitter.rest(), rest);
 }
