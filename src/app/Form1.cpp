@@ -2,12 +2,17 @@
 
 #include "BuildConfig.h"
 #include "app/LauncherFiles.h"
+#include "app/LauncherOptions.h"
+#include "app/RestartIfHungOption.h"
 #include "app/UserPrompts.h"
 #include "app/frmAbout.h"
+#include "console/ServerConsole.h"
 #include "editors/MapCycleEditor.h"
 #include "editors/MotdEditor.h"
+#include "process/HangRestart.h"
 #include "process/RunStateText.h"
 #include "process/ServerControl.h"
+#include "process/ServerOutputCapture.h"
 #include "schedule/Scheduler.h"
 #include "servercfg/ServerCfgFields.h"
 #include "tray/TrayWiring.h"
@@ -50,8 +55,35 @@ Form1::Form1(Environment environment, QWidget* parent)
     setUpSupervision();
     m_tray = new TrayWiring(*this);
     m_versionCheck = new VersionCheck(*this);
+    setUpServerOutput();
     connectShellControls();
     connectSupervision();
+}
+
+// The server's output into run logs and the "Server Console" window; "Restart If Hung".
+void Form1::setUpServerOutput() {
+    const QString logFolder =
+        m_env.serverLogFolder.isEmpty() ? ServerLogFolder::standardFolder() : m_env.serverLogFolder;
+    m_serverOutput = new ServerOutputCapture(ServerLogFolder(logFolder), this);
+    m_console = new ServerConsole(logFolder, this);
+    connect(m_ui->mnuConsole, &QAction::triggered, m_console, &ServerConsole::showConsole);
+    connect(m_serverOutput, &ServerOutputCapture::runStarted, m_console, &ServerConsole::beginRun);
+    connect(m_serverOutput, &ServerOutputCapture::received, m_console, &ServerConsole::appendOutput);
+    connect(m_serverOutput, &ServerOutputCapture::outputEnded, m_console, &ServerConsole::endRun);
+    m_restartIfHung = new RestartIfHungOption(
+        *m_ui->chkRestartIfHung, LauncherOptions(launcherFile(QString::fromLatin1(launcherOptionsFileName))),
+        [this](const QString& problem) { showMessage(problem, QMessageBox::Warning); });
+
+    m_hangRestart = new HangRestart(
+        *m_supervisor, m_env.hangTimings, [this] { return queryPortFor(m_ui->txtPort->text()); }, this);
+    m_hangRestart->setEnabled(m_restartIfHung->isOn());
+    connect(m_ui->chkRestartIfHung, &QCheckBox::toggled, m_hangRestart, &HangRestart::setEnabled);
+    connect(m_hangRestart, &HangRestart::statusChanged, m_ui->lblServerStatus, &QLabel::setText);
+    connect(m_hangRestart, &HangRestart::serverHung, this,
+            [this](const QString& note, const QString& caption) {
+                m_console->noteEvent(note);
+                showRunState(caption);
+            });
 }
 
 void Form1::showEvent(QShowEvent* event)
@@ -110,7 +142,14 @@ void Form1::setUpSupervision() {
     setup.now = [this] { return now(); };
     setup.halfLifePath = [this] { return m_state.HalfLifePath; };
     setup.serverStart = [this] { return m_server->serverStart(); };
-    setup.startProcess = m_env.startProcess;
+    // every server's output goes to its run log and the console
+    setup.startProcess = [this, start = m_env.startProcess ? m_env.startProcess : platform::startProcess](
+                             const platform::StartRequest& request) {
+        std::optional<platform::StartedProcess> started = start(request);
+        if (started && started->output != platform::noHandle)
+            m_serverOutput->beginRun(started->output, now());
+        return started;
+    };
     m_supervisor = new Supervisor(std::move(setup), this);
 
     Ui::Form1& ui = *m_ui;

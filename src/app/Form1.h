@@ -4,6 +4,7 @@
 #include "app/LauncherState.h"
 #include "app/ServerFinder.h"
 #include "platform/Platform.h"
+#include "process/HangProbe.h"
 #include "process/Supervisor.h"
 
 #include <QDateTime>
@@ -28,6 +29,10 @@ class ServerControl;
 class Scheduler;
 class TrayWiring;
 class VersionCheck;
+class ServerConsole;
+class ServerOutputCapture;
+class RestartIfHungOption;
+class HangRestart;
 
 // What the main window needs from the world around it. main() fills it from the real world;
 // tests replace single pieces (a folder, the dialogs, the clock, a timer interval).
@@ -38,6 +43,8 @@ struct Environment {
     std::function<QDateTime()> now; // null: the local clock
     SupervisorTimings timings;      // ticks, launch wait, stop grace and crash-loop brake
     QUrl versionUrl;                // empty: the published version file
+    QString serverLogFolder;        // empty: "server-logs" in the per-user data folder
+    HangProbeTimings hangTimings;   // "Restart If Hung": grace, query interval, hung time
     std::function<std::optional<std::int64_t>(const std::string&, const std::vector<std::string>&,
                                               const std::string&, platform::WindowShow)>
         startProgram; // null: platform::startProgram (ServerDoc, the browser)
@@ -70,6 +77,9 @@ public:
     Scheduler& scheduler() { return *m_scheduler; }
     TrayWiring& tray() { return *m_tray; }
     VersionCheck& versionCheck() { return *m_versionCheck; }
+    ServerConsole& console() { return *m_console; }
+    ServerOutputCapture& serverOutput() { return *m_serverOutput; }
+    RestartIfHungOption& restartIfHung() { return *m_restartIfHung; }
 
     // Start-up load: runs once before the window is first shown.
     void Form_Load();
@@ -102,6 +112,7 @@ protected:
 
 private:
     void connectShellControls();
+    void setUpServerOutput();
     void setUpSupervision();
     void connectSupervision();
     // The caption and the tray tip tell the server's state.
@@ -134,6 +145,10 @@ private:
     Scheduler* m_scheduler = nullptr;
     TrayWiring* m_tray = nullptr;
     VersionCheck* m_versionCheck = nullptr;
+    ServerConsole* m_console = nullptr;
+    ServerOutputCapture* m_serverOutput = nullptr;
+    RestartIfHungOption* m_restartIfHung = nullptr;
+    HangRestart* m_hangRestart = nullptr;
 };
 
 } // namespace tw

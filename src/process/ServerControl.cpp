@@ -2,6 +2,7 @@
 
 #include "process/ProgramStart.h"
 #include "process/RunStateText.h"
+#include "process/ServerProgram.h"
 #include "process/ServerStartRequest.h"
 
 #include <QCheckBox>
@@ -49,6 +50,11 @@ void ServerControl::mnuStart_Click() {
     }
     using Mode = Supervisor::StartMode;
     if (m_ui.chkServerDoc->checkState() == Qt::Checked) {
+        const ServerProgram program = serverProgramIn(m_needs.halfLifePath(), currentStartHost());
+        if (const std::optional<QString> refusal = serverDocRefusal(program)) {
+            m_needs.tell(*refusal, QMessageBox::Warning);
+            return;
+        }
         if (m_supervisor.serverUp()) { // ServerDoc would start a second server of this folder
             m_needs.tell(alreadyRunningText(), QMessageBox::Warning);
             return;

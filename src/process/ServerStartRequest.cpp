@@ -1,5 +1,7 @@
 #include "process/ServerStartRequest.h"
 
+#include "process/ServerProgram.h"
+
 namespace tw {
 
 platform::StartRequest startRequestFor(const ProgramCall& call) {
@@ -13,10 +15,13 @@ platform::StartRequest startRequestFor(const ProgramCall& call) {
 }
 
 ServerStart directServerStart(const ServerLaunchValues& values, const StartHost& host) {
-    const auto prepared = prepareStart(directServerCall(values), host);
+    ServerLaunch launch = directServerLaunch(values, serverProgramIn(values.halfLifePath, host),
+                                             qEnvironmentVariable("LD_LIBRARY_PATH"));
+    const auto prepared = prepareStart(launch.call, host);
     if (const auto* problem = std::get_if<StartProblem>(&prepared))
         return {std::nullopt, startProblemText(*problem)};
-    return {startRequestFor(std::get<ProgramCall>(prepared)), {}};
+    launch.call = std::get<ProgramCall>(prepared);
+    return {capturedStartRequest(launch), {}};
 }
 
 } // namespace tw

@@ -74,6 +74,8 @@ void Form1Test::designDefaults_data() {
     row("txtPlayers", "10", "Maximum # of players up to 20");
     row("txtHeapSize", "", "Enter Heapsize in bytes or leave blank for default.");
     row("ChkAlwaysUp", "Always Up", "Restarts Server If Crash Occurs", 0);
+    row("chkRestartIfHung", "Restart If Hung", "Restarts the server when it stops answering queries for 60 seconds",
+        0);
     row("cmdReset", "Reset", "Update above with saved data from mapcycle.txt");
     row("cmdClear", "Clear", "Clear contents of above, will not save");
     row("cmdSave", "Save", "Save mapcycle.txt");

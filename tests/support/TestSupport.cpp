@@ -113,6 +113,8 @@ QByteArray readFile(const QString& path) {
 std::unique_ptr<Form1> makeForm(const QString& launcherFolder, RecordingPrompts& prompts, Environment env) {
     env.launcherFolder = launcherFolder;
     env.prompts = &prompts;
+    if (env.serverLogFolder.isEmpty()) // the servers' run logs stay in the test's own folder
+        env.serverLogFolder = launcherFolder + QStringLiteral("/server-logs");
     return std::make_unique<Form1>(std::move(env));
 }
 

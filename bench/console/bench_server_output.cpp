@@ -1,0 +1,90 @@
+// 100,000 lines of server output: the launcher's CPU time to read them from the captured pipe,
+// write the run log and show them in the open "Server Console", against the CPU time `cat` needs
+// to copy the same lines into a file. The writer in both cases is `cat` of one prepared file.
+#include "BenchTiming.h"
+#include "console/ServerConsole.h"
+#include "platform/Platform.h"
+#include "process/ServerOutputCapture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace tw;
+using namespace tw::bench;
+
+namespace {
+
+double cpuMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The launcher's CPU milliseconds for one run of `cat lines` through the captured pipe.
+double launcherRunMs(const QString& lines, const QString& logs, ServerConsole& console) {
+    ServerOutputCapture capture{ServerLogFolder(logs)};
+    QObject::connect(&capture, &ServerOutputCapture::runStarted, &console, &ServerConsole::beginRun);
+    QObject::connect(&capture, &ServerOutputCapture::received, &console, &ServerConsole::appendOutput);
+    bool ended = false;
+    QObject::connect(&capture, &ServerOutputCapture::outputEnded, [&ended] { ended = true; });
+
+    platform::StartRequest request;
+    request.program = "cat";
+    request.args = {lines.toStdString()};
+    request.captureOutput = true;
+    const double before = cpuMs(RUSAGE_SELF);
+    auto process = platform::startProcess(request);
+    if (!process) {
+        std::fprintf(stderr, "bench_server_output: cannot start cat\n");
+        std::exit(1);
+    }
+    capture.beginRun(process->output, QDateTime::currentDateTime());
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents(); // the console's own layout work
+    const double spent = cpuMs(RUSAGE_SELF) - before;
+    capture.endRun();
+    while (!platform::processHasEnded(*process))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    platform::releaseProcess(*process);
+    return spent;
+}
+
+// `cat`'s own CPU milliseconds to copy the lines into a file.
+double catRunMs(const QString& lines, const QString& copy) {
+    const double before = cpuMs(RUSAGE_CHILDREN);
+    runCommandsMs({{"sh", "-c", "exec cat \"$0\" > \"$1\"", lines.toStdString(), copy.toStdString()}});
+    return cpuMs(RUSAGE_CHILDREN) - before;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int runs = intOption(argc, argv, "--runs", 11);
+    QTemporaryDir folder;
+    const QString lines = folder.filePath("lines.txt");
+    {
+        QFile file(lines);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        for (int i = 1; i <= 100000; ++i)
+            file.write("L " + QByteArray::number(i) + " server output line of a typical length\n");
+    }
+    ServerConsole console(folder.filePath("logs"));
+    console.show();
+
+    std::vector<double> ours, baseline;
+    for (int i = 0; i < runs; ++i) {
+        ours.push_back(launcherRunMs(lines, folder.filePath("logs"), console));
+        baseline.push_back(catRunMs(lines, folder.filePath("copy.txt")));
+    }
+    report("ours_ms", median(ours));
+    report("baseline_ms", median(baseline));
+    return 0;
+}

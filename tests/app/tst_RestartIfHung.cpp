@@ -1,0 +1,84 @@
+// "Restart If Hung": off by default, kept in the launcher's own options file, hlds.cfg untouched.
+#include "TestSupport.h"
+#include "app/LauncherOptions.h"
+#include "ui_Form1.h"
+
+#include <QTest>
+
+using namespace tw;
+
+class tst_RestartIfHung : public QObject {
+    Q_OBJECT
+private slots:
+    void readAtStartUp_data();
+    void readAtStartUp();
+    void savedOnChange();
+    void failedSaveIsReported();
+};
+
+void tst_RestartIfHung::readAtStartUp_data() {
+    QTest::addColumn<QByteArray>("options"); // null: no options file
+    QTest::addColumn<bool>("ticked");
+
+    QTest::newRow("no options file") << QByteArray() << false;
+    QTest::newRow("saved on") << QByteArray("[Server]\nRestartIfHung=true\n") << true;
+    QTest::newRow("saved off") << QByteArray("[Server]\nRestartIfHung=false\n") << false;
+    QTest::newRow("other options only") << QByteArray("[Other]\nX=1\n") << false;
+}
+
+void tst_RestartIfHung::readAtStartUp() {
+    QFETCH(QByteArray, options);
+    QFETCH(bool, ticked);
+    test::DemoCopy demo;
+    if (!options.isNull())
+        test::writeFile(demo.root() + "/tarnwick.ini", options);
+    test::RecordingPrompts prompts;
+    auto form = test::makeForm(demo.root(), prompts);
+    form->Form_Load();
+    QCheckBox* box = form->ui().chkRestartIfHung;
+    QCOMPARE(box->isChecked(), ticked);
+    // beside "Always Up", on the Command Line tab
+    QCOMPARE(box->parentWidget(), form->ui().ChkAlwaysUp->parentWidget());
+}
+
+void tst_RestartIfHung::savedOnChange() {
+    test::DemoCopy demo;
+    const QByteArray hldsCfg = test::readFile(demo.root() + "/hlds.cfg");
+    test::RecordingPrompts prompts;
+    {
+        auto form = test::makeForm(demo.root(), prompts);
+        form->Form_Load();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->ui().SSTab1->setCurrentIndex(0);
+        QTest::mouseClick(form->ui().chkRestartIfHung, Qt::LeftButton);
+        QVERIFY(form->ui().chkRestartIfHung->isChecked());
+        // saved at once, before the window closes
+        QVERIFY(LauncherOptions(demo.root() + "/tarnwick.ini").restartIfHung());
+    }
+    QCOMPARE(test::readFile(demo.root() + "/hlds.cfg"), hldsCfg);
+    {
+        auto form = test::makeForm(demo.root(), prompts);
+        form->Form_Load();
+        QVERIFY(form->ui().chkRestartIfHung->isChecked());
+        form->ui().chkRestartIfHung->setChecked(false);
+    }
+    QVERIFY(!LauncherOptions(demo.root() + "/tarnwick.ini").restartIfHung());
+    QVERIFY(prompts.messages.empty());
+}
+
+void tst_RestartIfHung::failedSaveIsReported() {
+    test::ReadOnlyFolder folder(
+        {{"Mods.txt", "\"cstrike\"\r\n"}, {"tarnwick.ini", "[Server]\nRestartIfHung=false\n"}});
+    if (!folder.problem().isEmpty())
+        QSKIP(qPrintable(folder.problem()));
+    test::RecordingPrompts prompts;
+    auto form = test::makeForm(folder.path(), prompts);
+    form->ui().chkRestartIfHung->setChecked(true);
+    QCOMPARE(prompts.texts().size(), 1);
+    QVERIFY(prompts.texts().first().contains("Cannot save the launcher's options"));
+    QCOMPARE(test::readFile(folder.path() + "/tarnwick.ini"), QByteArray("[Server]\nRestartIfHung=false\n"));
+}
+
+QTEST_MAIN(tst_RestartIfHung)
+#include "tst_RestartIfHung.moc"

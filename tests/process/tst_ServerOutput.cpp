@@ -1,0 +1,210 @@
+// The server's output: read from a real pipe as it comes, cut into lines, kept in per-run logs.
+#include "PipedCommand.h"
+#include "process/OutputLines.h"
+#include "process/ServerLog.h"
+#include "process/ServerOutputCapture.h"
+#include "process/ServerOutputReader.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tw;
+using tw::test::PipedCommand;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_ServerOutput : public QObject {
+    Q_OBJECT
+private slots:
+    void linesFromPieces_data();
+    void linesFromPieces();
+    void readsWhatIsThereWithoutWaitingForTheEnd();
+    void fastWriterNeverStalls();
+    void logKeepsTheNewestRuns();
+    void logIsCutAtItsLimit_data();
+    void logIsCutAtItsLimit();
+    void unwritableFolderIsReported();
+    void captureKeepsEachRun();
+};
+
+void tst_ServerOutput::linesFromPieces_data() {
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<qsizetype>("keepLast"); // -1: every line
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("rest");
+
+    QTest::newRow("whole lines") << QList<QByteArray>{"a\nb\n"} << qsizetype(-1) << QStringList{"a", "b"}
+                                 << QString();
+    QTest::newRow("line across pieces")
+        << QList<QByteArray>{"ab", "c\nd"} << qsizetype(-1) << QStringList{"abc"} << QStringLiteral("d");
+    QTest::newRow("CR LF and empty lines") << QList<QByteArray>{"x\r\n\r\n", "\ny"} << qsizetype(-1)
+                                           << QStringList{"x", "", ""} << QStringLiteral("y");
+    QTest::newRow("character split between pieces")
+        << QList<QByteArray>{"caf\xc3", "\xa9\n"} << qsizetype(-1)
+        << QStringList{QString::fromUtf8("caf\xc3\xa9")} << QString();
+    QTest::newRow("last two of each piece") << QList<QByteArray>{"1\n2\n3\n4", "\n5\n"} << qsizetype(2)
+                                            << QStringList{"2", "3", "4", "5"} << QString();
+    QTest::newRow("fewer lines than kept")
+        << QList<QByteArray>{"\n1\n2"} << qsizetype(5) << QStringList{"", "1"} << QStringLiteral("2");
+    QTest::newRow("none kept") << QList<QByteArray>{"1\n2\n3"} << qsizetype(0) << QStringList{}
+                               << QStringLiteral("3");
+}
+
+void tst_ServerOutput::linesFromPieces() {
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(qsizetype, keepLast);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, rest);
+    OutputLines splitter;
+    QStringList got;
+    for (const QByteArray& piece : pieces)
+        got << splitter.take(piece, keepLast);
+    QCOMPARE(got, lines);
+    QCOMPARE(splitter.rest(), rest);
+}
+
+void tst_ServerOutput::readsWhatIsThereWithoutWaitingForTheEnd() {
+    // two lines, one on stderr, then the command keeps the pipe open
+    PipedCommand command("echo first; echo second >&2; exec sleep 30");
+    QVERIFY(command.started());
+    ServerOutputReader reader(command.readEnd());
+    QSignalSpy ended(&reader, &ServerOutputReader::ended);
+    QByteArray bytes;
+    connect(&reader, &ServerOutputReader::received, this, [&](const QByteArray& piece) { bytes += piece; });
+
+    QTRY_COMPARE(bytes, QByteArray("first\nsecond\n"));
+    QVERIFY(ended.isEmpty());
+    command.end();
+    QTRY_COMPARE(ended.size(), 1);
+    QCOMPARE(bytes, QByteArray("first\nsecond\n"));
+}
+
+void tst_ServerOutput::fastWriterNeverStalls() {
+    // 100,000 lines written as fast as the writer can: far more than a pipe holds, so the writer
+    // only ends if the reader keeps draining the pipe while the event loop runs.
+    PipedCommand command("seq 1 100000");
+    QVERIFY(command.started());
+    ServerOutputReader reader(command.readEnd());
+    QSignalSpy ended(&reader, &ServerOutputReader::ended);
+    OutputLines splitter;
+    QStringList lines;
+    connect(&reader, &ServerOutputReader::received, this,
+            [&](const QByteArray& piece) { lines << splitter.take(piece); });
+
+    QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, 60000);
+    QTRY_VERIFY(command.hasEnded());
+    QCOMPARE(lines.size(), 100000);
+    QCOMPARE(lines.first(), QStringLiteral("1"));
+    QCOMPARE(lines.at(49999), QStringLiteral("50000"));
+    QCOMPARE(lines.last(), QStringLiteral("100000"));
+}
+
+void tst_ServerOutput::logKeepsTheNewestRuns() {
+    QTemporaryDir root;
+    ServerLogFolder folder(root.path() + "/logs/server-logs");
+    const QDateTime first(QDate(2026, 3, 1), QTime(23, 59, 58));
+    QStringList written;
+    for (int run = 0; run < 7; ++run) {
+        // two runs in the same millisecond among them
+        const QDateTime started = first.addSecs(run == 4 ? 3 : run);
+        auto log = folder.startRun(started);
+        QVERIFY2(log->problem().isEmpty(), qPrintable(log->problem()));
+        log->write(QByteArray("run ") + QByteArray::number(run) + '\n');
+        written << log->path();
+    }
+    const QStringList kept = folder.runLogs();
+    QCOMPARE(kept, written.mid(2));
+    for (int i = 0; i < kept.size(); ++i)
+        QCOMPARE(fileBytes(kept[i]), QByteArray("run ") + QByteArray::number(i + 2) + '\n');
+}
+
+void tst_ServerOutput::logIsCutAtItsLimit_data() {
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<bool>("cut");
+
+    const QByteArray line(100, 'x');
+    QTest::newRow("below the limit") << QList<QByteArray>{line, line} << false;
+    QTest::newRow("one big write") << QList<QByteArray>{QByteArray(5000, 'y')} << true;
+    QTest::newRow("many small writes") << QList<QByteArray>(80, line + '\n') << true;
+}
+
+void tst_ServerOutput::logIsCutAtItsLimit() {
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(bool, cut);
+    const qint64 limit = 4096;
+    QTemporaryDir root;
+    ServerLogFolder folder(root.path(), ServerLogFolder::defaultKeep, limit);
+    auto log = folder.startRun(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    QByteArray all;
+    for (const QByteArray& bytes : writes) {
+        log->write(bytes);
+        all += bytes;
+    }
+    const QByteArray kept = fileBytes(log->path());
+    QCOMPARE(log->wasCut(), cut);
+    if (!cut) {
+        QCOMPARE(kept, all);
+        return;
+    }
+    const QByteArray note = logCutNote(limit);
+    QVERIFY(note.contains("cut at"));
+    QCOMPARE(kept.size(), limit);
+    QVERIFY(kept.endsWith(note));
+    QCOMPARE(kept.chopped(note.size()), all.left(limit - note.size()));
+}
+
+void tst_ServerOutput::unwritableFolderIsReported() {
+    QTemporaryDir root;
+    QFile blocker(root.path() + "/file");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ServerLogFolder folder(root.path() + "/file/logs"); // below a plain file: cannot exist
+    auto log = folder.startRun(QDateTime::currentDateTime());
+    QVERIFY(log->problem().contains("Cannot write the server log"));
+    log->write("ignored\n");
+    QVERIFY(!QFile::exists(log->path()));
+}
+
+void tst_ServerOutput::captureKeepsEachRun() {
+    QTemporaryDir root;
+    ServerOutputCapture capture(ServerLogFolder(root.path()));
+    QSignalSpy started(&capture, &ServerOutputCapture::runStarted);
+    QSignalSpy ended(&capture, &ServerOutputCapture::outputEnded);
+    QByteArray handedOn;
+    connect(&capture, &ServerOutputCapture::received, this,
+            [&](const QByteArray& bytes) { handedOn += bytes; });
+
+    const QDateTime firstStart(QDate(2026, 5, 6), QTime(7, 8, 9));
+    PipedCommand first("echo one; echo two >&2");
+    QVERIFY(first.started());
+    capture.beginRun(first.readEnd(), firstStart);
+    first.closeReadEnd(); // the launcher lets go of its handle; the capture reads on
+    QTRY_COMPARE(ended.size(), 1);
+    QCOMPARE(handedOn, QByteArray("one\ntwo\n"));
+
+    // the next run has a log of its own; the first run's log keeps its output
+    PipedCommand second("echo three; exec sleep 30");
+    QVERIFY(second.started());
+    capture.beginRun(second.readEnd(), firstStart.addSecs(5));
+    QTRY_COMPARE(handedOn, QByteArray("one\ntwo\nthree\n"));
+    capture.endRun();
+
+    QCOMPARE(started.size(), 2);
+    const QString firstLog = started.at(0).at(0).toString();
+    const QString secondLog = started.at(1).at(0).toString();
+    QVERIFY(started.at(0).at(1).toString().isEmpty());
+    QCOMPARE(ServerLogFolder(root.path()).runLogs(), (QStringList{firstLog, secondLog}));
+    QCOMPARE(fileBytes(firstLog), QByteArray("one\ntwo\n"));
+    QCOMPARE(fileBytes(secondLog), QByteArray("three\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_ServerOutput)
+#include "tst_ServerOutput.moc"
