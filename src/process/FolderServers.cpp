@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace tw {
 
 namespace {
@@ -15,8 +17,8 @@ QString canonicalFolder(const QString& folder) {
 
 } // namespace
 
-QString serverImageName() {
-    return QStringLiteral("hlds.exe");
+QStringList serverImageNames() {
+    return {QStringLiteral("hlds.exe"), QStringLiteral("hlds_linux")};
 }
 
 std::vector<std::int64_t> serversOfFolder(const std::vector<platform::ProcessEntry>& processes,
@@ -26,9 +28,14 @@ std::vector<std::int64_t> serversOfFolder(const std::vector<platform::ProcessEnt
     if (halfLifeFolder.isEmpty())
         return servers;
     const QString folder = canonicalFolder(halfLifeFolder);
-    const std::string imageName = serverImageName().toStdString();
+    std::vector<std::string> imageNames;
+    for (const QString& name : serverImageNames())
+        imageNames.push_back(name.toStdString());
     for (const platform::ProcessEntry& process : processes) {
-        if (!platform::imageNameEndsWith(process.imageName, imageName))
+        const auto isServerImage = [&process](const std::string& name) {
+            return platform::imageNameEndsWith(process.imageName, name);
+        };
+        if (std::none_of(imageNames.begin(), imageNames.end(), isServerImage))
             continue;
         const QString program = QString::fromStdString(programPath(process.pid));
         if (!program.isEmpty() && canonicalFolder(QFileInfo(program).path()) == folder)

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,11 +11,12 @@
 
 namespace tw {
 
-// The image name a server process of a Half-Life folder ends in.
-QString serverImageName();
+// The image names a server process of a Half-Life folder ends in: the Windows server (natively or
+// through Wine) and the native Linux server.
+QStringList serverImageNames();
 
 // The processes of `processes` that are servers of `halfLifeFolder`: their image name ends in the
-// server's image name (letter case ignored) and their program file, as `programPath` tells it, lies
+// image name of one of the servers (letter case ignored) and their program file, as `programPath` tells it, lies
 // directly in that folder. Servers of other folders, and processes whose program is not known,
 // are left out.
 std::vector<std::int64_t> serversOfFolder(const std::vector<platform::ProcessEntry>& processes,

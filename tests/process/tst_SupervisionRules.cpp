@@ -83,9 +83,10 @@ void tst_SupervisionRules::serversOfFolder_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<Pids>("servers");
     // 1: this folder's hlds.exe; 2: another folder's; 3: a name ending alike in this folder;
-    // 4: a program of another name here; 5: path not known; 6: a subfolder's hlds.exe
-    QTest::newRow("this folder") << "HalfLife" << Pids{1, 3};
-    QTest::newRow("written with a trailing separator") << "HalfLife/" << Pids{1, 3};
+    // 4: a program of another name here; 5: path not known; 6: a subfolder's hlds.exe;
+    // 7: this folder's native Linux server
+    QTest::newRow("this folder") << "HalfLife" << Pids{1, 3, 7};
+    QTest::newRow("written with a trailing separator") << "HalfLife/" << Pids{1, 3, 7};
     QTest::newRow("the other folder") << "Other" << Pids{2};
     QTest::newRow("no folder chosen") << "" << Pids{};
 }
@@ -97,14 +98,16 @@ void tst_SupervisionRules::serversOfFolder() {
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("HalfLife/sub")) &&
             QDir(root.path()).mkpath(QStringLiteral("Other")));
     const std::vector<platform::ProcessEntry> processes{{1, "hlds.exe"},  {2, "hlds.exe"}, {3, "MYHLDS.EXE"},
-                                                        {4, "hlds.exe2"}, {5, "hlds.exe"}, {6, "hlds.exe"}};
+                                                        {4, "hlds.exe2"}, {5, "hlds.exe"}, {6, "hlds.exe"},
+                                                        {7, "hlds_linux"}};
     const std::string base = root.path().toStdString();
     const std::map<std::int64_t, std::string> paths{{1, base + "/HalfLife/hlds.exe"},
                                                     {2, base + "/Other/hlds.exe"},
                                                     {3, base + "/HalfLife/MYHLDS.EXE"},
                                                     {4, base + "/HalfLife/hlds.exe2"},
                                                     {5, ""},
-                                                    {6, base + "/HalfLife/sub/hlds.exe"}};
+                                                    {6, base + "/HalfLife/sub/hlds.exe"},
+                                                    {7, base + "/HalfLife/hlds_linux"}};
     const auto programPath = [&paths](std::int64_t pid) { return paths.at(pid); };
     const QString path = folder.isEmpty() ? QString() : root.filePath(folder);
     QCOMPARE(tw::serversOfFolder(processes, programPath, path), servers);

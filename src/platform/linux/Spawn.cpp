@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -101,6 +102,14 @@ private:
     std::vector<char*> m_pointers;
 };
 
+// The launcher ignores SIGPIPE from its first captured start on: a child inherits that, so a server
+// writing after the launcher has ended gets an error rather than the signal; and the launcher itself
+// never ends on a pipe whose reader has gone.
+void ignoreBrokenPipes() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
 class SpawnSetup {
 public:
     // `outputFd`: the descriptor that becomes the child's stdout and stderr, or -1 to keep both.
@@ -116,9 +125,13 @@ public:
         sigset_t all;
         sigemptyset(&none);
         sigfillset(&all);
+        // A server whose output the launcher reads keeps ignoring SIGPIPE (see ignoreBrokenPipes), so
+        // it outlives the launcher: its writes into the pipe then fail instead of ending it.
+        if (outputFd >= 0)
+            sigdelset(&all, SIGPIPE);
         // A fresh session: the server outlives the launcher and its terminal, and takes no
-        // signal mask or ignored signal over from it. The output pipe is put in place before every
-        // other descriptor is closed (dup2 clears close-on-exec on the copy).
+        // signal mask or other ignored signal over from it. The output pipe is put in place before
+        // every other descriptor is closed (dup2 clears close-on-exec on the copy).
         m_ok =
             posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
                                                   POSIX_SPAWN_SETSIGDEF) == 0 &&
@@ -188,6 +201,8 @@ std::optional<StartedProcess> startProcess(const StartRequest& request) {
 
     Fd outputRead;
     Fd outputWrite;
+    if (request.captureOutput)
+        ignoreBrokenPipes();
     if (request.captureOutput && !openOutputPipe(outputRead, outputWrite))
         return std::nullopt;
     const SpawnSetup setup(request.workingDir, outputWrite.get());

@@ -133,6 +133,27 @@ TEST(ProcessHasEnded, CollectsTheEndedChildOnce) {
     tw::platform::releaseProcess(*doc);
 }
 
+// A server whose output the launcher reads outlives the launcher's end of the pipe: its writes then
+// fail, and it goes on. (A shell is used because it keeps the signal dispositions it is given.)
+TEST(StartProcess, CapturedServerOutlivesTheClosedPipe) {
+    const TempDir dir;
+    tw::platform::StartRequest request;
+    request.program = "/bin/sh";
+    request.args = {"-c", "sleep 0.3; echo lost; echo lost; echo still here > survived"};
+    request.workingDir = dir.str();
+    request.captureOutput = true;
+    auto server = tw::platform::startProcess(request);
+    ASSERT_TRUE(server.has_value());
+    tw::platform::NativeHandle output = server->output;
+    server->output = tw::platform::noHandle;
+    close(static_cast<int>(output)); // the launcher ends before the server writes
+    ASSERT_TRUE(eventually([&] { return tw::platform::processHasEnded(*server); }));
+    std::ifstream survived(dir.str() + "/survived");
+    const std::string text((std::istreambuf_iterator<char>(survived)), {});
+    EXPECT_EQ(text, "still here\n");
+    tw::platform::releaseProcess(*server);
+}
+
 // The console server runs with no display at all; its environment addition (the library path) and
 // its output reach the launcher, the output through a pipe whose launcher end is non-blocking and
 // not inherited, and which is the child's stdout and stderr and nothing else.
