@@ -100,32 +100,30 @@ def screenshot(window):
 
 
 def unchecked_boxes(window):
-    """Centres of the enabled, unchecked check boxes shown in the window, top to bottom: light
-    squares of 7 to 16 pixels with nothing drawn inside, framed by darker pixels. Line edits and
-    lists are light and framed as well, but never square."""
+    """Centres of the enabled, unchecked check boxes shown in the window, top to bottom: white
+    squares of 7 to 16 pixels with nothing drawn inside, bounded by pixels that are not white.
+    Line edits and lists are white and bounded as well, but never square."""
     width, height, rgb = screenshot(window)
 
-    def light(x, y):
+    def white(x, y):
         i = (y * width + x) * 3
-        return min(rgb[i:i + 3]) >= 0xE8
-
-    def dark(x, y):
-        i = (y * width + x) * 3
-        return max(rgb[i:i + 3]) <= 0xD8
+        return rgb[i:i + 3] == b"\xff\xff\xff"
 
     boxes = []
     for y in range(1, height - 17):
         for x in range(1, width - 17):
-            if not (light(x, y) and dark(x - 1, y) and dark(x, y - 1)):
+            if not white(x, y) or white(x - 1, y) or white(x, y - 1):
                 continue
             w = h = 0
-            while w < 17 and light(x + w, y):
+            while w < 17 and white(x + w, y):
                 w += 1
-            while h < 17 and light(x, y + h):
+            while h < 17 and white(x, y + h):
                 h += 1
-            if not (7 <= w <= 16 and 7 <= h <= 16 and abs(w - h) <= 2 and dark(x + w, y) and dark(x, y + h)):
+            if not (7 <= w <= 16 and 7 <= h <= 16 and abs(w - h) <= 2):
                 continue
-            if all(light(x + i, y + j) for j in range(h) for i in range(w)):
+            inside = all(white(x + i, y + j) for j in range(h) for i in range(w))
+            bounded = not any(white(x + w, y + j) for j in range(h)) and not any(white(x + i, y + h) for i in range(w))
+            if inside and bounded:
                 boxes.append((x + w // 2, y + h // 2))
     return boxes
 
