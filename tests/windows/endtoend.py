@@ -176,8 +176,11 @@ def start_records(log):
 
 
 def processes_of(program):
-    """Linux pids of the processes running `program` (a Windows path under Wine: Wine shows it as
-    the process's first argument)."""
+    """Linux pids of the processes running `program`. Under Wine a process shows its Windows path
+    as its first argument; paths are compared without regard to case or kind of slash."""
+    def normal(path):
+        return path.replace("\\", "/").lower()
+
     pids = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -186,7 +189,7 @@ def processes_of(program):
             first = open("/proc/%s/cmdline" % entry, "rb").read().split(b"\0")[0].decode("utf-8", "replace")
         except OSError:
             continue
-        if first.lower() == program.lower():
+        if normal(first) == normal(program):
             pids.append(int(entry))
     return pids
 
