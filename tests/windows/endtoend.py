@@ -224,8 +224,13 @@ def main(launcher, standin, demo):
     skipped = []
     try:
         # 1. the main window, idle
-        window = wait_for('a window titled "Tarnwick: Idle"',
-                          lambda: [w for w in windows_titled("Tarnwick: Idle") if window_pid(w) == launched.pid])[0]
+        # Debian's "wine" command runs the program in a child process: the window's owner is the
+        # process whose first argument is the launcher's Windows path.
+        def ours(title):
+            pids = set(processes_of(windows_path(program))) | {launched.pid}
+            return [w for w in windows_titled(title) if window_pid(w) in pids]
+
+        window = wait_for('a window titled "Tarnwick: Idle"', lambda: ours("Tarnwick: Idle"))[0]
         print('PASS window "Tarnwick: Idle" shown (X window 0x%x)' % window)
 
         # 2. a check box on the Server.cfg tab rewrites server.cfg
@@ -265,8 +270,7 @@ def main(launcher, standin, demo):
             keys(window, "alt", "Right", "Down", "Down", "Return")
 
         start_server()
-        prompt = wait_for('the message box asking for a starting map',
-                          lambda: [w for w in windows_titled("Tarnwick") if window_pid(w) == launched.pid])[0]
+        prompt = wait_for('the message box asking for a starting map', lambda: ours("Tarnwick"))[0]
         keys(prompt, "Return")
         wait_for("the message box to close", lambda: prompt not in windows_titled("Tarnwick"), patience=30)
         activate(window)  # the map box has the focus now
@@ -299,6 +303,8 @@ def main(launcher, standin, demo):
     finally:
         launched.kill()
         launched.wait()
+        for pid in processes_of(windows_path(program)):
+            os.kill(pid, 9)
         for pid in processes_of(windows_path(os.path.join(halflife, "hlds.exe"))):
             os.kill(pid, 9)
 
