@@ -224,8 +224,8 @@ def main(launcher, standin, demo):
     skipped = []
     try:
         # 1. the main window, idle
-        # Debian's "wine" command runs the program in a child process: the window's owner is the
-        # process whose first argument is the launcher's Windows path.
+        # The window's owner: the process started here, or one whose first argument is the
+        # launcher's path as Windows names it (should Wine start the program in a process of its own).
         def ours(title):
             pids = set(processes_of(windows_path(program))) | {launched.pid}
             return [w for w in windows_titled(title) if window_pid(w) in pids]
