@@ -100,31 +100,40 @@ def screenshot(window):
 
 
 def unchecked_boxes(window):
-    """Centres of the enabled, unchecked check boxes shown in the window, top to bottom: white
-    squares of 7 to 16 pixels with nothing drawn inside, bounded by pixels that are not white.
-    Line edits and lists are white and bounded as well, but never square."""
+    """Centres of the enabled, unchecked check boxes shown in the window, top to bottom: closed
+    (near) white squares of 7 to 16 pixels with nothing drawn inside. Line edits and lists are
+    closed white areas as well, but never that small and square."""
     width, height, rgb = screenshot(window)
 
-    def white(x, y):
+    def white(x, y):  # near white: the rounded corners of some styles blend in a little
         i = (y * width + x) * 3
-        return rgb[i:i + 3] == b"\xff\xff\xff"
+        return min(rgb[i:i + 3]) >= 0xF0
 
-    boxes = []
+    boxes, seen = [], set()
     for y in range(1, height - 17):
         for x in range(1, width - 17):
-            if not white(x, y) or white(x - 1, y) or white(x, y - 1):
+            if (x, y) in seen or not white(x, y) or white(x - 1, y) or white(x, y - 1):
                 continue
-            w = h = 0
-            while w < 17 and white(x + w, y):
-                w += 1
-            while h < 17 and white(x, y + h):
-                h += 1
-            if not (7 <= w <= 16 and 7 <= h <= 16 and abs(w - h) <= 2):
+            # the white area from here, given up as soon as it grows beyond a check box
+            area, todo, closed = {(x, y)}, [(x, y)], True
+            while todo and closed:
+                px, py = todo.pop()
+                for q in ((px + 1, py), (px - 1, py), (px, py + 1), (px, py - 1)):
+                    if q in area or not (0 <= q[0] < width and 0 <= q[1] < height) or not white(*q):
+                        continue
+                    if abs(q[0] - x) > 17 or abs(q[1] - y) > 17:
+                        closed = False
+                        break
+                    area.add(q)
+                    todo.append(q)
+            seen |= area
+            if not closed:
                 continue
-            inside = all(white(x + i, y + j) for j in range(h) for i in range(w))
-            bounded = not any(white(x + w, y + j) for j in range(h)) and not any(white(x + i, y + h) for i in range(w))
-            if inside and bounded:
-                boxes.append((x + w // 2, y + h // 2))
+            xs, ys = [p[0] for p in area], [p[1] for p in area]
+            w, h = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+            # square, and empty: a tick would take more than a tenth of it
+            if 7 <= w <= 16 and 7 <= h <= 16 and abs(w - h) <= 2 and len(area) >= 0.9 * w * h:
+                boxes.append(((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2))
     return boxes
 
 
