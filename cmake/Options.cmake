@@ -4,20 +4,31 @@ option(TARNWICK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanit
 
 add_library(tarnwick_options INTERFACE)
 target_compile_features(tarnwick_options INTERFACE cxx_std_20)
-target_compile_options(tarnwick_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-                                                  -Wold-style-cast -Wcast-align -Woverloaded-virtual)
-if(TARNWICK_WERROR)
-    target_compile_options(tarnwick_options INTERFACE -Werror)
-endif()
-if(TARNWICK_SANITIZE)
-    target_compile_options(tarnwick_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                                      -fno-sanitize-recover=undefined)
-    target_link_options(tarnwick_options INTERFACE -fsanitize=address,undefined)
+if(MSVC)
+    target_compile_options(tarnwick_options INTERFACE /W4 /permissive- /utf-8)
+    if(TARNWICK_WERROR)
+        target_compile_options(tarnwick_options INTERFACE /WX)
+    endif()
+    if(TARNWICK_SANITIZE)
+        target_compile_options(tarnwick_options INTERFACE /fsanitize=address)
+    endif()
+else()
+    target_compile_options(tarnwick_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                                      -Wold-style-cast -Wcast-align -Woverloaded-virtual)
+    if(TARNWICK_WERROR)
+        target_compile_options(tarnwick_options INTERFACE -Werror)
+    endif()
+    if(TARNWICK_SANITIZE)
+        target_compile_options(tarnwick_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                          -fno-sanitize-recover=undefined)
+        target_link_options(tarnwick_options INTERFACE -fsanitize=address,undefined)
+    endif()
 endif()
 
 # Plain C targets (the stand-in server) get the same strictness.
 add_library(tarnwick_c_options INTERFACE)
-target_compile_options(tarnwick_c_options INTERFACE -Wall -Wextra -Wpedantic)
-if(TARNWICK_WERROR)
-    target_compile_options(tarnwick_c_options INTERFACE -Werror)
+if(MSVC)
+    target_compile_options(tarnwick_c_options INTERFACE /W4 $<$<BOOL:${TARNWICK_WERROR}>:/WX>)
+else()
+    target_compile_options(tarnwick_c_options INTERFACE -Wall -Wextra -Wpedantic $<$<BOOL:${TARNWICK_WERROR}>:-Werror>)
 endif()

@@ -7,8 +7,11 @@ set(tarnwick_mingw x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${tarnwick_mingw}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${tarnwick_mingw}-g++-posix)
 set(CMAKE_RC_COMPILER ${tarnwick_mingw}-windres)
+set(CMAKE_AR ${tarnwick_mingw}-gcc-ar-posix CACHE FILEPATH "")
+set(CMAKE_RANLIB ${tarnwick_mingw}-gcc-ranlib-posix CACHE FILEPATH "")
 
-set(CMAKE_FIND_ROOT_PATH /usr/${tarnwick_mingw})
+# A Windows Qt given with CMAKE_PREFIX_PATH (scripts/build-qt-windows) is searched as a root of its own.
+set(CMAKE_FIND_ROOT_PATH /usr/${tarnwick_mingw} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

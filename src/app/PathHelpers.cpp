@@ -18,8 +18,9 @@ QString StripNull(const QString& text) {
 }
 
 QString FindFile(const QString& fileName, const QString& startFolder) {
-    return QString::fromStdString(
-        platform::findFileBelow(fileName.toUtf8().toStdString(), startFolder.toUtf8().toStdString()));
+    // the platform joins with its own separator; inside Qt paths use "/"
+    return QDir::fromNativeSeparators(QString::fromStdString(
+        platform::findFileBelow(fileName.toUtf8().toStdString(), startFolder.toUtf8().toStdString())));
 }
 
 QString modPath(const QString& halfLifePath, const QString& modFolder, const QString& name) {

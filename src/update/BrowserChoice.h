@@ -1,13 +1,29 @@
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tw {
 
-// The web browser that opens the product's web site, as a full path; empty when none is found.
-// The first of two browsers wins and the second is looked for only when the first is missing:
-// on Windows "netscape.exe", then "iexplore.exe", searched on drive C:; elsewhere "firefox",
-// then "chromium", searched on PATH.
+// Starts a program the way platform::startProgram does (tests hand in their own).
+using ProgramStarter = std::function<std::optional<std::int64_t>(
+    const std::string& program, const std::vector<std::string>& args, const std::string& workingDir,
+    platform::WindowShow show)>;
+
+// The browser program found on PATH, as a full path; empty when none is found. The first of two
+// browsers wins and the second is looked for only when the first is missing: "firefox", then
+// "chromium".
 QString findBrowser();
+
+// Opens `url` in a web browser; false when no browser could be opened.
+// On Windows the system's default browser opens it (no program is searched on the disk and
+// `start` is not used); elsewhere findBrowser()'s browser is started with `start`, maximized.
+bool openInBrowser(const QString& url, const ProgramStarter& start);
 
 } // namespace tw

@@ -74,17 +74,10 @@ std::optional<QString> VersionCheck::readPublishedVersion(const QString& copyPat
 }
 
 void VersionCheck::openWebSite() {
-    const std::string webSite = build::webSite;
-    if (const QString browser = findBrowser(); !browser.isEmpty()) {
-        const std::string program = QFile::encodeName(browser).toStdString();
-        const std::vector<std::string> args{webSite};
-        const auto& start = m_form.environment().startProgram;
-        const std::optional<std::int64_t> started =
-            start ? start(program, args, {}, platform::WindowShow::MaximizedFocus)
-                  : platform::startProgram(program, args, {}, platform::WindowShow::MaximizedFocus);
-        if (started)
-            return;
-    }
+    const ProgramStarter& start = m_form.environment().startProgram;
+    if (openInBrowser(QString::fromUtf8(build::webSite),
+                      start ? start : ProgramStarter(platform::startProgram)))
+        return;
     // no browser, or it would not start: tell the operator where to look instead
     m_form.showMessage(QStringLiteral("Please go to ") + QString::fromUtf8(build::webSite) +
                        QStringLiteral(" for updates"));

@@ -4,8 +4,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <unistd.h>
 
 namespace tw::test {
 
@@ -52,40 +50,6 @@ DemoCopy::DemoCopy() {
 QString DemoCopy::mod(const QString& name) const {
     const QString folder = halfLife() + QStringLiteral("/cstrike");
     return name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
-}
-
-namespace {
-bool run(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-} // namespace
-
-ReadOnlyFolder::ReadOnlyFolder(const std::map<QString, QByteArray>& files) {
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        if (!run(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=256k", "tarnwick-test", path()})) {
-            m_problem = QStringLiteral("cannot mount a tmpfs here");
-            return;
-        }
-        m_mounted = true;
-    }
-    for (const auto& [name, bytes] : files)
-        writeFile(path() + QLatin1Char('/') + name, bytes);
-    const bool locked = root ? run(QStringLiteral("mount"), {"-o", "remount,ro", path()})
-                             : QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (!locked)
-        m_problem = QStringLiteral("cannot make the folder read-only");
-}
-
-ReadOnlyFolder::~ReadOnlyFolder() {
-    if (m_mounted)
-        run(QStringLiteral("umount"), {path()});
-    else
-        QFile::setPermissions(path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
