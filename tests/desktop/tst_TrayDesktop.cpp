@@ -184,9 +184,10 @@ void tst_TrayDesktop::closingAboutWhileInTrayKeepsLauncherRunning() {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     TrayCheck check(launcher, true);
 
-    // Server > About, then the operator minimises the main window into the tray
+    // Server > About (after Update Server.cfg, Start, Stop and Server Console), then the operator
+    // minimises the main window into the tray
     QVERIFY(check.focus());
-    QVERIFY(launcher.xdotool({"key", "alt", "Right", "Down", "Down", "Down", "Down", "Return"}));
+    QVERIFY(launcher.xdotool({"key", "alt", "Right", "Down", "Down", "Down", "Down", "Down", "Return"}));
     xcb_window_t about = XCB_NONE;
     QVERIFY(eventually([&] { return (about = shownWindow(launcher, "About:")) != XCB_NONE; }));
     QVERIFY(launcher.xdotool({"windowminimize", QString::number(launcher.mainWindow())}));

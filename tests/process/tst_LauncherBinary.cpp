@@ -1,11 +1,12 @@
 // The built tarnwick program, seen from outside: two launchers on one demo copy under the test
-// display's window manager, each told "Start Server" through its Server menu with the pointer and
-// keyboard (xdotool). The second start is refused, so the folder runs one stand-in server.
+// display's window manager, each told "Start Server" through its Server menu with the keyboard
+// (xdotool). The second start is refused, so the folder runs one stand-in server.
 #include "StandinLog.h"
 #include "StandinRecords.h"
 #include "TestSupport.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,32 +25,49 @@ QString xdotool(const QStringList& arguments) {
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-// The visible top-level windows of process `pid` whose title matches `title` (a regular expression).
+// The viewable top-level windows of process `pid` whose title matches `title` (a regular
+// expression), as the X server sees them.
 QStringList windowsOf(qint64 pid, const QString& title) {
-    const QString found =
-        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(pid), QStringLiteral("--name"), title});
-    return found.isEmpty() ? QStringList{} : found.split(QLatin1Char('\n'));
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid)});
+    const QRegularExpression pattern(title);
+    QStringList windows;
+    for (const QString& window : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (windows.contains(window) ||
+            !pattern.match(xdotool({QStringLiteral("getwindowname"), window})).hasMatch())
+            continue;
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        info.waitForFinished(patience);
+        if (QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("IsViewable")))
+            windows.push_back(window);
+    }
+    return windows;
 }
+
 // The main window (its caption tells the server's state) and the message boxes (titled "Tarnwick",
 // as are the tray icon of a launcher whose server started and an open menu).
 const QString mainWindow = QStringLiteral("^Tarnwick: ");
 const QString messageBox = QStringLiteral("^Tarnwick$");
 
-// Types a starting map into the Map box (the demo has none chosen), opens the Server menu (the
-// second title of the menu bar) with the pointer and picks its second item, "Start Server", with
-// the keyboard. The places are those of the window's fixed layout.
+// Chooses "Start Server", the second item of the Server menu (the menu bar's second menu), with the
+// keyboard.
 void chooseStartServer(const QString& window) {
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("353"),
-             QStringLiteral("148"), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("alt"),
+             QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"),
+             QStringLiteral("Return")});
+}
+
+// A fresh demo copy has no starting map: the first "Start Server" asks for one and puts the keyboard
+// into the Map box, where the operator types it and starts again.
+void startWithMap(qint64 pid, const QString& window) {
+    chooseStartServer(window);
+    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(pid, messageBox).size(), 1, patience);
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(windowsOf(pid, messageBox).isEmpty(), patience);
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
              QStringLiteral("de_dust2")});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("62"),
-             QStringLiteral("12"), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(300);
-    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("Down"),
-             QStringLiteral("Down"), QStringLiteral("Return")});
+    chooseStartServer(window);
 }
 
 } // namespace
@@ -111,14 +129,18 @@ void tst_LauncherBinary::secondLauncherOnOneFolderStartsNoSecondServer() {
     QProcess* first = startLauncher();
     QVERIFY(first);
     QTRY_COMPARE_WITH_TIMEOUT(windowsOf(first->processId(), mainWindow).size(), 1, patience);
-    chooseStartServer(windowsOf(first->processId(), mainWindow).constFirst());
+    startWithMap(first->processId(), windowsOf(first->processId(), mainWindow).constFirst());
+    if (QTest::currentTestFailed())
+        return;
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
 
     QProcess* second = startLauncher();
     QVERIFY(second);
     QTRY_COMPARE_WITH_TIMEOUT(windowsOf(second->processId(), mainWindow).size(), 1, patience);
     QVERIFY(windowsOf(second->processId(), messageBox).isEmpty());
-    chooseStartServer(windowsOf(second->processId(), mainWindow).constFirst());
+    startWithMap(second->processId(), windowsOf(second->processId(), mainWindow).constFirst());
+    if (QTest::currentTestFailed())
+        return;
 
     // the second launcher tells why in a message box instead of starting a server (it never goes
     // to the tray, so its one "Tarnwick" window once the menu has closed is that message box)
