@@ -17,12 +17,13 @@ value() { awk -v k="$1" '$1 == k { print $2 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 launcher=$build/bin/tarnwick.exe bare=$build/bin/bare_window.exe
-"$watch" --cwd "$demo" wine "$launcher" >/dev/null
-"$watch" wine "$bare" >/dev/null
+wine=$(command -v wine) # map_watch starts a program by its path, without a PATH search
+"$watch" --cwd "$demo" "$wine" "$launcher" >/dev/null
+"$watch" "$wine" "$bare" >/dev/null
 ours=() base=()
 for ((i = 0; i < ${START_RUNS:-11}; i++)); do
-    ours+=("$("$watch" --cwd "$demo" wine "$launcher" | value mapped_ms)")
-    base+=("$("$watch" wine "$bare" | value mapped_ms)")
+    ours+=("$("$watch" --cwd "$demo" "$wine" "$launcher" | value mapped_ms)")
+    base+=("$("$watch" "$wine" "$bare" | value mapped_ms)")
 done
 echo "ours_ms $(printf '%s\n' "${ours[@]}" | median)"
 echo "baseline_ms $(printf '%s\n' "${base[@]}" | median)"

@@ -126,6 +126,9 @@ void FoldersTest::findRefusesAPathHoldingAQuote_data() {
 // The settings file keeps folders in double quotes, so a folder holding one would read back cut short.
 void FoldersTest::findRefusesAPathHoldingAQuote() {
     QFETCH(bool, halfLife);
+#ifdef Q_OS_WIN
+    QSKIP("Windows file names cannot hold a double quote");
+#endif
     const QByteArray settings = readFile(m_demo->root() + "/hlds.cfg");
     const QString folder = m_demo->root() + "/say \"hi\"";
     QVERIFY(QDir().mkpath(folder + "/cstrike/maps"));

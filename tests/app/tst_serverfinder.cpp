@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QOperatingSystemVersion>
 #include <QTest>
 
 using namespace tw;
@@ -58,35 +59,36 @@ void ServerFinderTest::findServerFolders_data() {
     QTest::addColumn<QStringList>("extraRoots"); // Steam roots passed in beside the usual ones
     QTest::addColumn<QStringList>("programs");   // empty: the usual server programs here
     QTest::addColumn<QStringList>("found");
+    QTest::addColumn<bool>("linuxSearch"); // relies on the usual search of Linux (hlds_linux, ~/.steam)
 
     const QString common = "steamapps/common/Half-Life";
     QTest::newRow("nothing installed") << QStringList{} << QStringList{} << ""
-                                       << "" << QStringList{} << QStringList{} << QStringList{};
+                                       << "" << QStringList{} << QStringList{} << QStringList{} << false;
     QTest::newRow("SteamCMD's hlds folder")
         << QStringList{"hlds/hlds_linux", "hlds/cstrike/server.cfg"} << QStringList{} << ""
-        << "" << QStringList{} << QStringList{} << QStringList{"hlds"};
+        << "" << QStringList{} << QStringList{} << QStringList{"hlds"} << true;
     QTest::newRow("Half-Life folder without a server program")
         << QStringList{".local/share/Steam/" + common + "/cstrike/server.cfg", "hlds/hlds_run"}
         << QStringList{} << ""
-        << "" << QStringList{} << QStringList{} << QStringList{};
+        << "" << QStringList{} << QStringList{} << QStringList{} << false;
     QTest::newRow("library listed in libraryfolders.vdf, found before the home folders")
         << QStringList{"games/Steam Library/" + common + "/hlds.exe", "hlds/hlds_linux"} << QStringList{}
         << ".local/share/Steam/steamapps/libraryfolders.vdf"
         << "\"libraryfolders\" { \"0\" { \"path\" \"$HOME/.local/share/Steam\" } "
            "\"1\" { \"path\" \"$HOME/games/Steam Library\" } }"
-        << QStringList{} << QStringList{} << QStringList{"games/Steam Library/" + common, "hlds"};
+        << QStringList{} << QStringList{} << QStringList{"games/Steam Library/" + common, "hlds"} << true;
     QTest::newRow("root linked from .steam/steam is offered once")
         << QStringList{".local/share/Steam/" + common + "/hlds_linux"}
         << QStringList{".steam/steam=.local/share/Steam"} << ""
-        << "" << QStringList{} << QStringList{} << QStringList{".steam/steam/" + common};
+        << "" << QStringList{} << QStringList{} << QStringList{".steam/steam/" + common} << true;
     QTest::newRow("SteamCMD's Steam folder")
         << QStringList{"Steam/" + common + "/hlds.exe"} << QStringList{} << ""
-        << "" << QStringList{} << QStringList{} << QStringList{"Steam/" + common};
+        << "" << QStringList{} << QStringList{} << QStringList{"Steam/" + common} << false;
     QTest::newRow("Steam under Program Files, Windows server program only")
         << QStringList{"Program Files (x86)/Steam/" + common + "/hlds.exe", "hlds/hlds_linux"}
         << QStringList{} << ""
         << "" << QStringList{"Program Files (x86)/Steam"} << QStringList{"hlds.exe"}
-        << QStringList{"Program Files (x86)/Steam/" + common};
+        << QStringList{"Program Files (x86)/Steam/" + common} << false;
 }
 
 void ServerFinderTest::findServerFolders() {
@@ -97,6 +99,9 @@ void ServerFinderTest::findServerFolders() {
     QFETCH(QStringList, extraRoots);
     QFETCH(QStringList, programs);
     QFETCH(QStringList, found);
+    QFETCH(bool, linuxSearch);
+    if (linuxSearch && QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows)
+        QSKIP("the usual search on Windows looks for hlds.exe under Program Files and the home folder");
 
     QTemporaryDir dir;
     const QString home = dir.path();

@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace tw;
 using namespace tw::test;
@@ -84,6 +86,9 @@ void TextFileTest::readOnlyFolderKeepsItsFile() {
 }
 
 void TextFileTest::replacedFileKeepsModeAndOwner() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows files have no POSIX mode, owner or group");
+#else
     QTemporaryDir dir;
     const QString path = dir.filePath("server.cfg");
     writeFile(path, "old\r\n");
@@ -105,6 +110,7 @@ void TextFileTest::replacedFileKeepsModeAndOwner() {
         QSKIP("owner and group are kept only for an administrator");
     QCOMPARE(after.st_uid, uid_t(65534));
     QCOMPARE(after.st_gid, gid_t(65534));
+#endif
 }
 
 void TextFileTest::filesOverTheLimitAreRefused_data() {

@@ -20,9 +20,23 @@ using namespace tw::test;
 namespace {
 
 // Every character a shell would act on, and some that are not ASCII; '"' ends a field of hlds.cfg.
+#ifdef Q_OS_WIN
+// (Windows file names cannot hold '|' or '*')
+const QString awkwardFolder =
+    QStringLiteral("Half Life; $(touch injected) `touch injected` 'q' & %TEMP% ^ ü");
+#else
 const QString awkwardFolder =
     QStringLiteral("Half Life; $(touch injected) `touch injected` 'q' & %TEMP% | ü *");
+#endif
 constexpr int patience = 30000; // only guards against a hanging test
+
+// As Qt text, so that a failed comparison shows both lists.
+QStringList texts(const std::vector<std::string>& strings) {
+    QStringList list;
+    for (const std::string& string : strings)
+        list << QString::fromStdString(string);
+    return list;
+}
 
 bool isRunning(std::int64_t pid) {
     for (const platform::ProcessEntry& process : platform::runningProcesses())
@@ -111,7 +125,7 @@ void tst_ServerProcess::launchPassesTheCommandLineExactly() {
 
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
     const standin::StartRecord start = onlyStart();
-    const std::vector<std::string> expected{launcher->serverProgram().toStdString(),
+    const std::vector<std::string> expected{QDir::toNativeSeparators(launcher->serverProgram()).toStdString(),
                                             "-game",
                                             "cstrike",
                                             "-port",
@@ -122,8 +136,9 @@ void tst_ServerProcess::launchPassesTheCommandLineExactly() {
                                             "de dust2",
                                             "+sv_lan",
                                             "1"};
-    QCOMPARE(start.argv, expected);
-    QCOMPARE(QString::fromStdString(start.workingDir), QFileInfo(launcher->halfLife()).canonicalFilePath());
+    QCOMPARE(texts(start.argv), texts(expected));
+    QCOMPARE(QString::fromStdString(start.workingDir),
+             QDir::toNativeSeparators(QFileInfo(launcher->halfLife()).canonicalFilePath()));
     QCOMPARE(QDir::currentPath(), launcherDir);
     for (const QString& folder : {launcherDir, launcher->halfLife(), launcher->root()})
         QVERIFY2(!QFile::exists(folder + QStringLiteral("/injected")), qPrintable(folder));
@@ -298,8 +313,8 @@ void tst_ServerProcess::serverDocGetsTheServerCommandLine() {
 
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
     const standin::StartRecord start = onlyStart();
-    const std::vector<std::string> expected{serverDoc.toStdString(),
-                                            launcher->serverProgram().toStdString(),
+    const std::vector<std::string> expected{QDir::toNativeSeparators(serverDoc).toStdString(),
+                                            QDir::toNativeSeparators(launcher->serverProgram()).toStdString(),
                                             "+sv_lan",
                                             "1",
                                             "-game",
@@ -310,8 +325,9 @@ void tst_ServerProcess::serverDocGetsTheServerCommandLine() {
                                             "12",
                                             "+map",
                                             "de dust2"};
-    QCOMPARE(start.argv, expected);
-    QCOMPARE(QString::fromStdString(start.workingDir), QFileInfo(QDir::currentPath()).canonicalFilePath());
+    QCOMPARE(texts(start.argv), texts(expected));
+    QCOMPARE(QString::fromStdString(start.workingDir),
+             QDir::toNativeSeparators(QFileInfo(QDir::currentPath()).canonicalFilePath()));
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Running"));
     QVERIFY(!launcher->form().server().Timer3().isActive());
     QCOMPARE(launcher->supervisor().serverPid(), 0);

@@ -59,8 +59,13 @@ struct RecordedLauncher {
             if (!startsSucceed)
                 return std::nullopt;
             platform::StartRequest sleeper;
+#ifdef Q_OS_WIN
+            sleeper.program = "ping"; // Windows has no sleep; one echo a second
+            sleeper.args = {"-n", "60", "127.0.0.1"};
+#else
             sleeper.program = "sleep";
             sleeper.args = {"60"};
+#endif
             const auto started = platform::startProcess(sleeper);
             if (started)
                 servers.push_back(started->pid);
@@ -236,7 +241,10 @@ void tst_StartCommand::missingServerIsNamed() {
     auto recorded = launcherWithServerDoc();
     LauncherUnderTest& launcher = recorded->launcher;
     const QString missing = removeFolder ? launcher.halfLife() : launcher.serverProgram();
-    QVERIFY(removeFolder ? QDir(missing).removeRecursively() : QFile::remove(missing));
+    const bool removed = removeFolder ? test::removeFolder(missing) : QFile::remove(missing);
+    if (!removed && removeFolder && test::onWindows())
+        QSKIP(test::wineKeepsWatchedFolders);
+    QVERIFY(removed);
     launcher.form().show();
 
     launcher.form().server().LaunchServer();

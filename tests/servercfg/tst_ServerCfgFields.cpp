@@ -420,9 +420,12 @@ void ServerCfgFieldsTest::failedWriteKeepsTheOldFileAndReports() {
     const QString bakFolder = loaded.path() + QStringLiteral(".bak");
     if (obstacle == u"read-only")
         QVERIFY(QFile::setPermissions(loaded.path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    else if (obstacle == u"no mod folder")
-        QVERIFY(QDir(loaded.demo.mod()).removeRecursively());
-    else
+    else if (obstacle == u"no mod folder") {
+        const bool removed = test::removeFolder(loaded.demo.mod());
+        if (!removed && test::onWindows())
+            QSKIP(test::wineKeepsWatchedFolders);
+        QVERIFY(removed);
+    } else
         test::writeFile(bakFolder + QStringLiteral("/occupied"), "in the way");
 
     toggle(loaded.ui().chkFF);

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QOperatingSystemVersion>
 
 namespace tw::test {
 
@@ -72,6 +73,14 @@ QByteArray readFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+bool removeFolder(const QString& path) {
+    return QDir(path).removeRecursively() && !QFileInfo::exists(path);
+}
+
+bool onWindows() {
+    return QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
 }
 
 std::unique_ptr<Form1> makeForm(const QString& launcherFolder, RecordingPrompts& prompts, Environment env) {

@@ -62,6 +62,15 @@ private:
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
+// Why a test that removes a folder holding the watched maps folder is skipped under Wine: Wine
+// removes a folder only when its last handle closes, and the maps list's folder watcher keeps one.
+inline constexpr char wineKeepsWatchedFolders[] =
+    "Wine keeps a removed folder until its last handle closes; the maps list's watcher holds one inside";
+// Removes the folder `path` with everything in it; true when it is gone.
+bool removeFolder(const QString& path);
+// True on Windows (and so under Wine).
+bool onWindows();
+
 // The demo's server.cfg exactly as the launcher writes it back after reading it (UTF-8, CR LF),
 // with `serverName` as the server's name.
 QByteArray demoServerCfgNamed(const QString& serverName);

@@ -177,6 +177,9 @@ def start_records(log):
             for _ in range(number(b"\n")):
                 line_word(b"arg ")
                 argv.append(counted())
+            while data.startswith(b"env ", position):  # the variables the program was given
+                line_word(b"env ")
+                counted()
             line_word(b"end\n")
         except (ValueError, Failure):
             break  # a record still being written
