@@ -3,6 +3,7 @@
 #include "StandinLog.h"
 #include "TestSupport.h"
 
+#include <QUdpSocket>
 #include <stdexcept>
 
 namespace tw::test {
@@ -20,6 +21,12 @@ qsizetype startCount(const QString& log) {
     } catch (const std::runtime_error&) {
         return -1;
     }
+}
+
+quint16 freeUdpPort() {
+    QUdpSocket socket;
+    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return socket.localPort();
 }
 
 } // namespace tw::test

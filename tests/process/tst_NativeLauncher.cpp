@@ -21,12 +21,6 @@ namespace {
 
 constexpr int patience = 30000; // only guards against a hanging test
 
-quint16 freeUdpPort() {
-    QUdpSocket socket;
-    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return socket.localPort();
-}
-
 std::vector<standin::StartRecord> records(const QString& log) {
     return startCount(log) > 0 ? standin::readStartRecords(log.toStdString())
                                : std::vector<standin::StartRecord>{};

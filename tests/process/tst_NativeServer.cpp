@@ -20,12 +20,6 @@ namespace {
 
 constexpr int patience = 30000; // only guards against a hanging test
 
-quint16 freeUdpPort() {
-    QUdpSocket socket;
-    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return socket.localPort();
-}
-
 // A Half-Life folder (with blanks and shell characters in its name) holding the console stand-in
 // as an executable hlds_linux, and a native server started from it with its output captured.
 class NativeServer {
