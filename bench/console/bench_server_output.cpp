@@ -2,9 +2,9 @@
 // write the run log and show them in the open "Server Console", against the CPU time `cat` needs
 // to copy the same lines into a file. The writer in both cases is `cat` of one prepared file.
 #include "BenchTiming.h"
-#include "console/ServerConsole.h"
+#include "gui/console/ServerConsole.h"
 #include "platform/Platform.h"
-#include "process/ServerOutputCapture.h"
+#include "core/process/ServerOutputCapture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 //
 //   bench_find_file --tree DIR [--runs N]      prints entries, ours_ms and baseline_ms (medians)
 #include "BenchTiming.h"
-#include "app/PathHelpers.h"
+#include "core/text/PathHelpers.h"
 
 #include <QString>
 #include <cstdio>

@@ -12,7 +12,7 @@
 //   prints process_ms, window_ms, standin_window_ms (medians) and loop_starts
 #include "BenchFolder.h"
 #include "BenchTiming.h"
-#include "process/WindowLookup.h"
+#include "core/process/WindowLookup.h"
 #include "ui_Form1.h"
 
 #include <QApplication>

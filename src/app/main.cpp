@@ -1,8 +1,8 @@
 #include "BuildConfig.h"
-#include "app/Form1.h"
-#include "app/LauncherFolder.h"
-#include "app/ServerFinder.h"
-#include "tray/TrayWiring.h"
+#include "gui/window/Form1.h"
+#include "core/files/LauncherFolder.h"
+#include "core/files/ServerFinder.h"
+#include "gui/tray/TrayWiring.h"
 
 #include <QApplication>
 #include <QDir>

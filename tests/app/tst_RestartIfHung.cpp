@@ -1,6 +1,6 @@
 // "Restart If Hung": off by default, kept in the launcher's own options file, hlds.cfg untouched.
 #include "TestSupport.h"
-#include "app/LauncherOptions.h"
+#include "core/files/LauncherOptions.h"
 #include "ui_Form1.h"
 
 #include <QTest>

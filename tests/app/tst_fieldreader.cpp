@@ -1,4 +1,4 @@
-#include "app/FieldReader.h"
+#include "core/text/FieldReader.h"
 
 #include <QTest>
 

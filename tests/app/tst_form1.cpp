@@ -1,6 +1,6 @@
 // The main window as designed: every control's default, tooltip and state, and its accessibility.
 #include "TestSupport.h"
-#include "app/CheckBoxValue.h"
+#include "core/text/CheckBoxValue.h"
 #include "ui_Form1.h"
 
 #include <QAbstractButton>

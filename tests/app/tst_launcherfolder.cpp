@@ -1,6 +1,6 @@
 // Where the launcher keeps its own files: beside a copy used in place, else in the per-user folder.
 #include "TestSupport.h"
-#include "app/LauncherFolder.h"
+#include "core/files/LauncherFolder.h"
 #include "ui_Form1.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "app/PathHelpers.h"
+#include "core/text/PathHelpers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Finding a server in the usual places: Steam libraries and SteamCMD's folders below a home folder.
 #include "TestSupport.h"
-#include "app/ServerFinder.h"
+#include "core/files/ServerFinder.h"
 
 #include <QDir>
 #include <QFile>

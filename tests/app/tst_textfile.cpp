@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "app/TextFile.h"
+#include "core/files/TextFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The file rules of the map cycle and MOTD editors and the drop-gap arithmetic, without a window.
-#include "editors/DropGap.h"
-#include "editors/MapCycleFile.h"
-#include "editors/MotdFile.h"
+#include "core/editors/DropGap.h"
+#include "core/editors/MapCycleFile.h"
+#include "core/editors/MotdFile.h"
 
 #include <QTest>
 

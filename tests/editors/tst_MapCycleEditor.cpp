@@ -1,7 +1,7 @@
 // The map cycle editor on a real main window: loading, Save, Reset, failed saves, the maps folder
 // watcher and drag and drop with the real pointer of the X server.
 #include "EditorTestSupport.h"
-#include "app/LauncherState.h"
+#include "gui/window/LauncherState.h"
 #include "ui_Form1.h"
 
 #include <QComboBox>

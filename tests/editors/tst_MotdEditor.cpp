@@ -1,7 +1,7 @@
 // The MOTD editor on a real main window: typing lines, Save with the trailer, Reset, failed saves.
 #include "BuildConfig.h"
 #include "EditorTestSupport.h"
-#include "app/LauncherState.h"
+#include "gui/window/LauncherState.h"
 #include "ui_Form1.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "LauncherUnderTest.h"
 
-#include "tray/TrayWiring.h"
+#include "gui/tray/TrayWiring.h"
 
 #include <QDir>
 #include <QFile>

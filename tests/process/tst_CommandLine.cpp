@@ -1,5 +1,5 @@
 // The server's command line as program + argument list, direct and through ServerDoc.
-#include "process/CommandLine.h"
+#include "core/process/CommandLine.h"
 
 #include <QDir>
 #include <QTest>

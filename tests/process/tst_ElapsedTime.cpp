@@ -1,5 +1,5 @@
 // Calendar-aware elapsed units and the uptime text.
-#include "process/ElapsedTime.h"
+#include "core/process/ElapsedTime.h"
 
 #include <QTest>
 

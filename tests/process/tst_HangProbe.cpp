@@ -1,5 +1,5 @@
 // The hang probe against a real UDP responder on loopback, and the replies it reads.
-#include "process/HangProbe.h"
+#include "core/hangprobe/HangProbe.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>

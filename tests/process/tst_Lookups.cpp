@@ -1,6 +1,6 @@
 // Finding the server: windows by title in Z order, windows by owner, processes by image name.
-#include "process/ProcessKill.h"
-#include "process/WindowLookup.h"
+#include "core/process/ProcessKill.h"
+#include "core/process/WindowLookup.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 #include "LauncherUnderTest.h"
 #include "StandinLog.h"
 #include "StandinRecords.h"
-#include "console/ServerConsole.h"
-#include "process/ServerControl.h"
+#include "gui/console/ServerConsole.h"
+#include "gui/process/ServerControl.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>

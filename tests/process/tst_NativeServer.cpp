@@ -3,9 +3,9 @@
 #include "StandinLog.h"
 #include "StandinRecords.h"
 #include "TestSupport.h"
-#include "process/HangProbe.h"
-#include "process/ServerOutputCapture.h"
-#include "process/ServerProgram.h"
+#include "core/hangprobe/HangProbe.h"
+#include "core/process/ServerOutputCapture.h"
+#include "core/process/ServerProgram.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

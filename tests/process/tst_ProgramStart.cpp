@@ -1,6 +1,6 @@
 // Whether and how a program can be started: its folder and file, and Windows programs off Windows.
 #include "TestSupport.h"
-#include "process/ProgramStart.h"
+#include "core/process/ProgramStart.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,8 +1,8 @@
 // "Server Console": the menu item, the window, and a real process's output shown live.
 #include "PipedCommand.h"
 #include "TestSupport.h"
-#include "console/ServerConsole.h"
-#include "process/ServerOutputCapture.h"
+#include "gui/console/ServerConsole.h"
+#include "core/process/ServerOutputCapture.h"
 #include "ui_Form1.h"
 
 #include <QAccessible>

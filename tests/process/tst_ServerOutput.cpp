@@ -1,9 +1,9 @@
 // The server's output: read from a real pipe as it comes, cut into lines, kept in per-run logs.
 #include "PipedCommand.h"
-#include "process/OutputLines.h"
-#include "process/ServerLog.h"
-#include "process/ServerOutputCapture.h"
-#include "process/ServerOutputReader.h"
+#include "core/process/OutputLines.h"
+#include "core/process/ServerLog.h"
+#include "core/process/ServerOutputCapture.h"
+#include "core/process/ServerOutputReader.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -3,10 +3,10 @@
 #include "LauncherUnderTest.h"
 #include "StandinLog.h"
 #include "StandinRecords.h"
-#include "process/ProcessKill.h"
-#include "process/ServerControl.h"
-#include "process/WindowLookup.h"
-#include "schedule/Scheduler.h"
+#include "core/process/ProcessKill.h"
+#include "gui/process/ServerControl.h"
+#include "core/process/WindowLookup.h"
+#include "gui/schedule/Scheduler.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

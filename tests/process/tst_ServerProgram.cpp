@@ -1,5 +1,5 @@
 // Which server a Half-Life folder offers on this host, and how the native server is started.
-#include "process/ServerProgram.h"
+#include "core/process/ServerProgram.h"
 
 #include <QFile>
 #include <QTemporaryDir>

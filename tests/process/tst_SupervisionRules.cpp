@@ -1,8 +1,8 @@
 // The supervisor's rules over plain values: the crash-loop brake, the caption and tray-tip texts,
 // and which processes are servers of a Half-Life folder.
-#include "process/CrashBrake.h"
-#include "process/FolderServers.h"
-#include "process/RunStateText.h"
+#include "core/process/CrashBrake.h"
+#include "core/process/FolderServers.h"
+#include "core/process/RunStateText.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -4,8 +4,8 @@
 #include "StandinLog.h"
 #include "StandinRecords.h"
 #include "TestSupport.h"
-#include "process/RunStateText.h"
-#include "process/Supervisor.h"
+#include "core/process/RunStateText.h"
+#include "core/process/Supervisor.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

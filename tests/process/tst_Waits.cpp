@@ -1,6 +1,6 @@
 // Waiting while the window stays live, and switching timers on without restarting them.
-#include "process/TimeOut.h"
-#include "process/TimerSwitch.h"
+#include "core/process/TimeOut.h"
+#include "core/process/TimerSwitch.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

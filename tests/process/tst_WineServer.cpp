@@ -5,8 +5,8 @@
 // server. Skipped when Wine or the Win32 stand-in is missing.
 #include "LauncherUnderTest.h"
 #include "StandinLog.h"
-#include "process/ServerControl.h"
-#include "process/WindowLookup.h"
+#include "gui/process/ServerControl.h"
+#include "core/process/WindowLookup.h"
 
 #include <QProcess>
 #include <QScopeGuard>

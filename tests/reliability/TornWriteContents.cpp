@@ -1,8 +1,8 @@
 #include "TornWriteContents.h"
 
-#include "editors/MapCycleFile.h"
-#include "editors/MotdFile.h"
-#include "servercfg/ServerCfgWriter.h"
+#include "core/editors/MapCycleFile.h"
+#include "core/editors/MotdFile.h"
+#include "core/servercfg/ServerCfgWriter.h"
 
 namespace tw::test {
 

@@ -2,7 +2,7 @@
 // The files the torn-write helper saves: server.cfg, mapcycle.txt and motd.txt, each in two
 // generations of different length, written with the launcher's own writers.
 
-#include "app/ErrorControl.h"
+#include "core/files/ErrorControl.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 // (A read-only file and a missing mod folder are covered per file in tests/servercfg and tests/editors.)
 #include "SmallDisk.h"
 #include "TestSupport.h"
-#include "app/TextFile.h"
-#include "servercfg/ServerCfgWriter.h"
+#include "core/files/TextFile.h"
+#include "core/servercfg/ServerCfgWriter.h"
 #include "ui_Form1.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "StandinChildren.h"
 #include "StandinLog.h"
 #include "StandinRecords.h"
-#include "process/ProcessKill.h"
+#include "core/process/ProcessKill.h"
 
 #include <QTest>
 

@@ -4,15 +4,15 @@
 // lengthen a run.
 #include "RandomInput.h"
 #include "TestSupport.h"
-#include "app/FieldReader.h"
-#include "app/LauncherFiles.h"
-#include "app/TextFile.h"
-#include "app/TextFileFormat.h"
-#include "editors/MapCycleFile.h"
-#include "editors/MotdFile.h"
-#include "servercfg/ServerCfgReader.h"
-#include "servercfg/ServerVariableTable.h"
-#include "update/VersionNumber.h"
+#include "core/text/FieldReader.h"
+#include "core/files/LauncherFiles.h"
+#include "core/files/TextFile.h"
+#include "core/text/TextFileFormat.h"
+#include "core/editors/MapCycleFile.h"
+#include "core/editors/MotdFile.h"
+#include "core/servercfg/ServerCfgReader.h"
+#include "core/servercfg/ServerVariableTable.h"
+#include "core/update/VersionNumber.h"
 
 #include <QTest>
 #include <functional>

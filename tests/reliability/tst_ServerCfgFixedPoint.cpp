@@ -4,8 +4,8 @@
 // reading and writing. TARNWICK_FUZZ_SEED / TARNWICK_FUZZ_ROUNDS repeat or lengthen a run.
 #include "RandomInput.h"
 #include "TestSupport.h"
-#include "servercfg/ServerCfgFields.h"
-#include "servercfg/ServerVariableTable.h"
+#include "gui/servercfg/ServerCfgFields.h"
+#include "core/servercfg/ServerVariableTable.h"
 #include "ui_Form1.h"
 
 #include <QCheckBox>

@@ -6,10 +6,10 @@
 #include "StandinChildren.h"
 #include "StandinLog.h"
 #include "StandinRecords.h"
-#include "process/ProcessKill.h"
-#include "process/ServerControl.h"
-#include "process/WindowLookup.h"
-#include "tray/TrayWiring.h"
+#include "core/process/ProcessKill.h"
+#include "gui/process/ServerControl.h"
+#include "core/process/WindowLookup.h"
+#include "gui/tray/TrayWiring.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,6 +1,6 @@
 // The schedule's rules over plain values: the daily time window, the weekday boxes and the
 // decision one tick takes from them.
-#include "schedule/ScheduleRules.h"
+#include "core/schedule/ScheduleRules.h"
 
 #include <QLocale>
 #include <QTest>

@@ -4,10 +4,10 @@
 #include "StandinLog.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
-#include "process/ProcessKill.h"
-#include "process/ServerControl.h"
-#include "process/WindowLookup.h"
-#include "schedule/Scheduler.h"
+#include "core/process/ProcessKill.h"
+#include "gui/process/ServerControl.h"
+#include "core/process/WindowLookup.h"
+#include "gui/schedule/Scheduler.h"
 #include "ui_Form1.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The "Scheduler" tab's rules on the real main window: "All Week", "Reset" and "Enable".
 #include "TestSupport.h"
-#include "process/ServerControl.h"
-#include "schedule/Scheduler.h"
+#include "gui/process/ServerControl.h"
+#include "gui/schedule/Scheduler.h"
 #include "ui_Form1.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "servercfg/ServerCfgReader.h"
+#include "core/servercfg/ServerCfgReader.h"
 
 #include <QFile>
 #include <QStringList>

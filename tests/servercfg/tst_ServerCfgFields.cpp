@@ -1,7 +1,7 @@
 // The main window's server variable fields against a real server.cfg in a copy of the demo folder.
 #include "ServerCfgFixture.h"
 #include "TestSupport.h"
-#include "servercfg/ServerCfgFields.h"
+#include "gui/servercfg/ServerCfgFields.h"
 #include "ui_Form1.h"
 
 #include <QAccessible>

@@ -1,9 +1,9 @@
 // Reading server.cfg line by line, lenient numbers, and the write-read round trip.
 #include "ServerCfgFixture.h"
 #include "TestSupport.h"
-#include "app/TextFile.h"
-#include "servercfg/LenientNumber.h"
-#include "servercfg/ServerCfgWriter.h"
+#include "core/files/TextFile.h"
+#include "core/servercfg/LenientNumber.h"
+#include "core/servercfg/ServerCfgWriter.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Rendering the server variable table and replacing server.cfg on disk.
 #include "ServerCfgFixture.h"
 #include "TestSupport.h"
-#include "servercfg/ServerCfgWriter.h"
+#include "core/servercfg/ServerCfgWriter.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Form1.h"
-#include "app/UserPrompts.h"
+#include "gui/window/Form1.h"
+#include "gui/window/UserPrompts.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "PopupMenuProbe.h"
 #include "TestSupport.h"
 #include "TrayHost.h"
-#include "tray/TrayWiring.h"
-#include "tray/clsSysTray.h"
+#include "gui/tray/TrayWiring.h"
+#include "gui/tray/clsSysTray.h"
 
 #include <QTest>
 

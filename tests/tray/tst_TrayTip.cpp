@@ -1,4 +1,4 @@
-#include "tray/TrayTip.h"
+#include "core/tray/TrayTip.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "PopupMenuProbe.h"
 #include "TestSupport.h"
 #include "TrayHost.h"
-#include "process/ServerControl.h"
-#include "schedule/Scheduler.h"
-#include "tray/TrayWiring.h"
-#include "tray/clsSysTray.h"
+#include "gui/process/ServerControl.h"
+#include "gui/schedule/Scheduler.h"
+#include "gui/tray/TrayWiring.h"
+#include "gui/tray/clsSysTray.h"
 #include "ui_Form1.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "TrayHost.h"
-#include "tray/TrayTip.h"
-#include "tray/clsSysTray.h"
+#include "core/tray/TrayTip.h"
+#include "gui/tray/clsSysTray.h"
 
 #include <QSignalSpy>
 #include <QTest>

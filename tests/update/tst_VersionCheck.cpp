@@ -5,8 +5,8 @@
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "ui_Form1.h"
-#include "update/FetchPolicy.h"
-#include "update/VersionCheck.h"
+#include "core/update/FetchPolicy.h"
+#include "gui/update/VersionCheck.h"
 
 #include <QDir>
 #include <QFile>

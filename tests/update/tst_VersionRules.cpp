@@ -2,11 +2,11 @@
 // and keeping the downloaded copy.
 #include "BrowsersOnPath.h"
 #include "TestSupport.h"
-#include "update/BrowserChoice.h"
-#include "app/TextFile.h"
-#include "update/DownloadedCopy.h"
-#include "update/FetchPolicy.h"
-#include "update/VersionNumber.h"
+#include "core/update/BrowserChoice.h"
+#include "core/files/TextFile.h"
+#include "core/update/DownloadedCopy.h"
+#include "core/update/FetchPolicy.h"
+#include "core/update/VersionNumber.h"
 
 #include <QDir>
 #include <QFile>

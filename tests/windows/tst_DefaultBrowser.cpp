@@ -5,7 +5,7 @@
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "ui_Form1.h"
-#include "update/VersionCheck.h"
+#include "gui/update/VersionCheck.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>

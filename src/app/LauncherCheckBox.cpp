@@ -1,9 +1,0 @@
-#include "app/LauncherCheckBox.h"
-
-namespace tw {
-
-void LauncherCheckBox::nextCheckState() {
-    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-}
-
-} // namespace tw

@@ -1,0 +1,49 @@
+#include "core/editors/MotdFile.h"
+
+#include "core/files/TextFile.h"
+
+#include <QRegularExpression>
+
+namespace tw {
+
+namespace {
+const QString starLine = QStringLiteral("*****");
+const QString maintainerLine = QStringLiteral("Server is Maintained by Tarnwick");
+constexpr qsizetype comparedPrefix = 11; // characters of the web address that mark its line
+} // namespace
+
+QStringList motdTrailer(const QString& webAddress) {
+    return {starLine, maintainerLine, webAddress};
+}
+
+bool isTrailerLine(const QString& line, const QString& webAddress) {
+    if (line == starLine)
+        return true;
+    if (line.mid(10, 10) == QLatin1String("Maintained"))
+        return true;
+    return line.size() >= comparedPrefix && line.left(comparedPrefix) == webAddress.left(comparedPrefix);
+}
+
+QStringList motdEntries(const QString& text, const QString& webAddress) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the break that ends the last line starts no new one
+    lines.removeIf([&webAddress](const QString& line) { return isTrailerLine(line, webAddress); });
+    return lines;
+}
+
+std::variant<QStringList, Failure> readMotd(const QString& path, const QString& webAddress,
+                                            TextFormat* format) {
+    auto text = readTextFile(path, format);
+    if (auto* failure = std::get_if<Failure>(&text))
+        return *failure;
+    return motdEntries(std::get<QString>(text), webAddress);
+}
+
+Outcome writeMotd(const QString& path, const QStringList& entries, const QString& webAddress,
+                  const TextFormat& format) {
+    return writeTextFile(path, entries + motdTrailer(webAddress), format);
+}
+
+} // namespace tw

@@ -1,0 +1,64 @@
+// Linux: the pipe's read end is non-blocking; a QSocketNotifier says when there is something.
+#include "core/process/ServerOutputReader.h"
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tw {
+
+namespace {
+// Read per wake-up at most this much, so an endless writer cannot starve the window's events;
+// the notifier fires again at once while more is waiting.
+constexpr qsizetype maxBytesPerWakeUp = 1024 * 1024;
+constexpr qsizetype chunkBytes = 64 * 1024;
+} // namespace
+
+struct ServerOutputReader::Backend {
+    int fd = -1;
+    QSocketNotifier* notifier = nullptr;
+    ~Backend() {
+        delete notifier; // before the descriptor it watches is closed
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+ServerOutputReader::ServerOutputReader(std::intptr_t output, QObject* parent)
+    : QObject(parent)
+    , m_backend(std::make_unique<Backend>()) {
+    m_backend->fd = ::fcntl(static_cast<int>(output), F_DUPFD_CLOEXEC, 0);
+    if (m_backend->fd < 0) {
+        // nothing to read from: the run simply has no output
+        QMetaObject::invokeMethod(this, &ServerOutputReader::ended, Qt::QueuedConnection);
+        return;
+    }
+    m_backend->notifier = new QSocketNotifier(m_backend->fd, QSocketNotifier::Read);
+    connect(m_backend->notifier, &QSocketNotifier::activated, this, [this] {
+        QByteArray bytes;
+        bool atEnd = false;
+        while (bytes.size() < maxBytesPerWakeUp) {
+            const qsizetype before = bytes.size();
+            bytes.resize(before + chunkBytes);
+            const ssize_t n = ::read(m_backend->fd, bytes.data() + before, chunkBytes);
+            bytes.resize(before + (n > 0 ? n : 0));
+            if (n > 0)
+                continue;
+            if (n < 0 && errno == EINTR)
+                continue;
+            atEnd = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+        if (atEnd)
+            m_backend->notifier->setEnabled(false);
+        if (!bytes.isEmpty())
+            emit received(bytes);
+        if (atEnd)
+            emit ended();
+    });
+}
+
+ServerOutputReader::~ServerOutputReader() = default;
+
+} // namespace tw

@@ -1,0 +1,280 @@
+#include "core/process/Supervisor.h"
+
+#include "core/process/ElapsedTime.h"
+#include "core/process/ExitWatch.h"
+#include "core/process/FolderServers.h"
+#include "core/process/RunStateText.h"
+#include "core/process/WindowLookup.h"
+
+#include <algorithm>
+
+namespace tw {
+
+namespace {
+
+// Matches the window of a server the launcher did not start itself, whose process is not known.
+const QString serverWindowTitle = QStringLiteral("hlds");
+
+void add(std::vector<std::int64_t>& pids, std::int64_t pid) {
+    if (std::find(pids.begin(), pids.end(), pid) == pids.end())
+        pids.push_back(pid);
+}
+
+bool contains(const std::vector<std::int64_t>& pids, std::int64_t pid) {
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
+}
+
+} // namespace
+
+Supervisor::Supervisor(SupervisorSetup setup, QObject* parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+    , m_brake(m_setup.timings.brake) {
+    if (!m_setup.startProcess)
+        m_setup.startProcess = platform::startProcess;
+    if (!m_setup.halfLifePath)
+        m_setup.halfLifePath = [] { return QString(); };
+    m_watchdog.setInterval(m_setup.timings.tick);
+    m_schedule.setInterval(m_setup.timings.tick);
+    m_launchWait.setInterval(m_setup.timings.launchWait);
+    m_stopGrace.setInterval(m_setup.timings.stopGrace);
+    for (QTimer* once : {&m_launchWait, &m_brakeWait, &m_stopGrace})
+        once->setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, &Supervisor::watchdogTick);
+    connect(&m_schedule, &QTimer::timeout, this, &Supervisor::scheduleTickDue);
+    connect(&m_launchWait, &QTimer::timeout, this, &Supervisor::launchWaitOver);
+    connect(&m_brakeWait, &QTimer::timeout, this, [this] { launchFrom(Origin::Watchdog); });
+    connect(&m_stopGrace, &QTimer::timeout, this, &Supervisor::endHardAfterGrace);
+}
+
+Supervisor::~Supervisor() = default; // the server keeps running; its exit watch closes the handles
+
+QDateTime Supervisor::now() const {
+    return m_setup.now ? m_setup.now() : QDateTime::currentDateTime();
+}
+
+void Supervisor::operatorStart(StartMode mode) {
+    if (mode == StartMode::Now && !m_reporting && serverUp()) {
+        reportFailure(alreadyRunningText()); // the caption keeps telling what runs
+        return;
+    }
+    m_brake.reset();
+    m_restarts = 0;
+    m_lastRestart = {};
+    m_brakeWait.stop();
+    tellRunning();
+    switch (mode) {
+    case StartMode::Now:
+        launchFrom(Origin::Operator);
+        break;
+    case StartMode::KeepUp: // the watchdog's first tick starts the server
+        if (!m_watchdog.isActive())
+            m_watchdog.start();
+        break;
+    case StartMode::Schedule: // the schedule starts the server inside its window
+        if (!m_schedule.isActive())
+            m_schedule.start();
+        break;
+    case StartMode::Elsewhere:
+        break;
+    }
+}
+
+bool Supervisor::launch() {
+    return launchFrom(Origin::Operator);
+}
+
+bool Supervisor::launchFrom(Origin origin) {
+    if (m_reporting)
+        return false; // never a second message over the first
+    if (serverUp()) { // never two servers of one folder
+        if (origin == Origin::Operator)
+            reportFailure(alreadyRunningText());
+        return false;
+    }
+    const bool restart = origin == Origin::Watchdog && m_hadServer;
+    const ServerStart start = m_setup.serverStart ? m_setup.serverStart() : ServerStart{};
+    m_startTime = now();
+    std::optional<platform::StartedProcess> started;
+    if (start.request)
+        started = m_setup.startProcess(*start.request);
+    if (!started || started->pid <= 0) {
+        m_brake.noteRun(std::chrono::milliseconds{0}); // a start that fails is the quickest exit
+        reportFailure(start.request ? startErrorText() : start.problem);
+        return false;
+    }
+    if (restart) {
+        ++m_restarts;
+        m_lastRestart = now();
+    }
+    record(*started, true);
+    emit processStarted(started->pid);
+    if (restart)
+        tellRunning();
+    m_launchWait.start();
+    return true;
+}
+
+void Supervisor::record(const platform::StartedProcess& process, bool startedHere) {
+    m_server = process;
+    m_startedHere = startedHere;
+    m_window = 0;
+    m_hadServer = true;
+    if (!startedHere)
+        return;
+    m_runClock.start();
+    m_exitWatch = std::make_unique<ExitWatch>(process);
+    connect(m_exitWatch.get(), &ExitWatch::ended, this, &Supervisor::serverEnded);
+}
+
+void Supervisor::forgetServer() {
+    if (m_server && m_startedHere)
+        platform::processHasEnded(*m_server); // collects it
+    if (m_exitWatch) {
+        // Deleted (and its handles closed) only after this event: a new server started now gets
+        // a handle of another number, so nothing meant for the old one reaches the new watch.
+        m_exitWatch->disarm();
+        m_exitWatch.release()->deleteLater();
+    }
+    m_server.reset();
+    m_window = 0;
+    m_launchWait.stop();
+}
+
+bool Supervisor::settleEndedServer() {
+    if (!m_server || platform::processIsAlive(m_server->pid))
+        return false;
+    const std::int64_t pid = m_server->pid;
+    const bool counts = m_startedHere && !contains(m_ending, pid); // asked to end: not a crash
+    const auto ran = std::chrono::milliseconds(m_runClock.elapsed());
+    forgetServer();
+    if (counts)
+        m_brake.noteRun(ran);
+    emit processEnded(pid);
+    return true;
+}
+
+void Supervisor::serverEnded() {
+    if (settleEndedServer() && m_watchdog.isActive())
+        restartOrBrake(); // at once, not at the next tick
+}
+
+void Supervisor::restartOrBrake() {
+    if (m_brakeWait.isActive())
+        return;
+    const std::chrono::milliseconds wait = m_brake.nextWait();
+    if (wait.count() == 0) {
+        launchFrom(Origin::Watchdog);
+        return;
+    }
+    emit stateTextChanged(restartingText(wait, m_brake.quickExits()));
+    m_brakeWait.start(wait);
+}
+
+bool Supervisor::serverUp() {
+    settleEndedServer();
+    return m_server.has_value() || adoptFolderServer();
+}
+
+bool Supervisor::adoptFolderServer() {
+    const std::vector<std::int64_t> servers = serversOfFolder(m_setup.halfLifePath());
+    if (servers.empty())
+        return false;
+    platform::StartedProcess found;
+    found.pid = servers.front();
+    record(found, false);
+    recordWindow();
+    return true;
+}
+
+void Supervisor::recordWindow() {
+    if (!m_server || m_window != 0)
+        return;
+    const std::vector<platform::TopWindow> windows = platform::topLevelWindows();
+    m_window = WindowOfProcess(windows, m_server->pid);
+    if (m_window == 0 && !m_startedHere)
+        m_window = FindWindowByTitle(windows, serverWindowTitle);
+}
+
+void Supervisor::launchWaitOver() {
+    if (!m_server || !platform::processIsAlive(m_server->pid))
+        return;
+    recordWindow();
+    emit serverStarted();
+}
+
+void Supervisor::watchdogTick() {
+    if (m_reporting || m_launchWait.isActive())
+        return; // a start is under way or telling why it failed
+    if (serverUp()) {
+        recordWindow(); // a window that appeared after the launch wait
+        return;
+    }
+    restartOrBrake();
+}
+
+void Supervisor::applySchedule(bool open) {
+    if (open) {
+        if (!serverUp() && !m_watchdog.isActive())
+            m_watchdog.start(); // its next tick starts the server and keeps it up
+        return;
+    }
+    // A server this launcher did not start (run by hand, or by ServerDoc) is not the schedule's.
+    if (serverUp() && m_startedHere) {
+        stop();
+        m_schedule.start(); // keep evaluating, so the server returns when the schedule opens
+    }
+}
+
+void Supervisor::stop() {
+    m_watchdog.stop();
+    m_schedule.stop();
+    m_brakeWait.stop();
+    m_launchWait.stop();
+    emit stateTextChanged(idleText());
+    endServers();
+    m_hadServer = false;
+}
+
+std::vector<std::int64_t> Supervisor::serversToEnd() {
+    std::vector<std::int64_t> pids = serversOfFolder(m_setup.halfLifePath());
+    if (m_server && platform::processIsAlive(m_server->pid))
+        add(pids, m_server->pid);
+    return pids;
+}
+
+void Supervisor::endServers() {
+    const std::vector<std::int64_t> servers = serversToEnd();
+    if (servers.empty())
+        return;
+    for (const std::int64_t pid : servers) {
+        platform::askProcessToEnd(pid);
+        add(m_ending, pid);
+    }
+    m_window = 0;
+    m_stopGrace.start();
+}
+
+void Supervisor::endHardAfterGrace() {
+    const std::vector<std::int64_t> stillServers = serversToEnd(); // a pid reused meanwhile is left alone
+    for (const std::int64_t pid : m_ending)
+        if (contains(stillServers, pid))
+            platform::terminateProcess(pid);
+    m_ending.clear();
+}
+
+void Supervisor::reportFailure(const QString& message) {
+    m_reporting = true;
+    emit startFailed(message);
+    m_reporting = false;
+}
+
+void Supervisor::tellRunning() {
+    emit stateTextChanged(runningText(m_restarts, m_lastRestart.time()));
+}
+
+QString Supervisor::uptimeText() const {
+    return tw::uptimeText(m_startTime, now()) + restartsNote(m_restarts, m_lastRestart.time());
+}
+
+} // namespace tw

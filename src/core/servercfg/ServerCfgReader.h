@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/files/ErrorControl.h"
+
+#include <QString>
+#include <QStringList>
+#include <variant>
+#include <vector>
+
+namespace tw {
+
+// A value the reader found for a control: the text of a text box, or a number for a check box
+// (0 unchecked, 1 checked, 2 grayed) or for cmbChaseCam's selected position (-1 none).
+struct FieldUpdate {
+    QString control;
+    std::variant<QString, int> value;
+};
+
+struct ServerCfgReading {
+    std::vector<FieldUpdate> updates; // in file order; after a failure, those found before it
+    Outcome failure;                  // why the reading ended early, naming the line
+};
+
+// The lines of `text`, split at CR LF, LF or CR; a break at the very end adds no empty line.
+QStringList splitLines(const QString& text);
+
+// Walks the server variable table over the lines of a server.cfg, one line per table row.
+// A first line other than the launcher's gives no updates and no failure (the file is left
+// alone). Lines 1 to 38 are required; the file may end after any later line. A line's value is
+// what follows its first blank (blanks at the start of a line are skipped first), so commas,
+// quotes and blanks inside a value read back as written.
+ServerCfgReading parseServerCfg(const QStringList& lines);
+
+} // namespace tw

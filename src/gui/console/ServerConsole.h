@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/process/OutputLines.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace tw {
+
+// "Server Console": a window of its own showing the current server run's output as it comes,
+// read-only, with the folder of the run logs.
+class ServerConsole final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int scrollBackLines = 5000;
+
+    ServerConsole(const QString& logFolder, QWidget* parent = nullptr);
+
+    // Shows the window (or brings it to the front) without blocking the main window.
+    void showConsole();
+    // A new run: its output follows this line.
+    void beginRun(const QString& logPath, const QString& problem);
+    void appendOutput(const QByteArray& bytes);
+    // Something the launcher did to the server (a restart, a hang), set apart from its output.
+    void noteEvent(const QString& text);
+    // The run's output ended: the unfinished last line, if any, is shown too.
+    void endRun();
+
+    QPlainTextEdit& output() { return *m_output; }
+
+private:
+    void showUnshown();
+    void appendLines(const QStringList& lines);
+
+    QPlainTextEdit* m_output = nullptr;
+    QLabel* m_logFolder = nullptr;
+    OutputLines m_lines;
+    // Output not shown yet: a fast server's output is shown a few times a second, and of each
+    // batch only the lines that stay in the scroll-back are decoded.
+    QByteArray m_unshown;
+    QTimer m_showTimer;
+};
+
+} // namespace tw

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/files/ErrorControl.h"
+#include "core/text/TextFileFormat.h"
+
+#include <QObject>
+
+namespace tw {
+
+class Form1;
+class MapsList;
+class MapCycleDrags;
+
+// The map cycle editor: installed maps (File2), the rotation (lstMapCycle) and the starting map list.
+// lstMapCycle is a working copy; mapcycle.txt changes only on Save.
+class MapCycleEditor final : public QObject {
+    Q_OBJECT
+public:
+    explicit MapCycleEditor(Form1& form);
+
+    // Empties lstMapCycle, lstMotd and cmbMap (list and text).
+    void ClearEditorLists();
+    // Shows the "*.bsp" files of `folder` in File2 and follows the folder's changes. Fails when the
+    // folder does not exist, leaving File2 as it was.
+    Outcome pointMapsListAt(const QString& folder);
+    // Appends the names of mapcycle.txt of the mod folder to cmbMap (without picking one) and to
+    // lstMapCycle.
+    Outcome loadMapCycle();
+
+    // Reloads lstMapCycle from mapcycle.txt; cmbMap stays as it is.
+    void cmdReset_Click();
+    void cmdClear_Click();
+    // Writes lstMapCycle to mapcycle.txt; after a successful write cmbMap lists the saved names
+    // with an empty text. An empty list writes nothing.
+    void cmdSave_Click();
+    void cmdMapRemove_Click();
+
+    // An entry of lstMapCycle dragged within the window and dropped on the list at `y`, in pixels
+    // from the top of the list's visible area: the selected entry moves into the gap under the drop.
+    void lstMapCycle_DragDrop(double y);
+    // An entry of lstMapCycle dragged within the window and dropped on the window's background.
+    void Form_DragDrop();
+    // A data drag of a map starts in File2.
+    void File2_OLEStartDrag();
+    // Data dropped on lstMapCycle. `mapNameInData` is the map a launcher's maps list put in the
+    // data, empty for data from elsewhere.
+    void lstMapCycle_OLEDragDrop(const QString& mapNameInData);
+
+private:
+    void appendEntry(const QString& name);
+    void moveSelectedTo(int gap);
+
+    // reads mapcycle.txt, remembering how it is stored (the default when it cannot be read)
+    std::variant<QStringList, Failure> readFile();
+
+    Form1& m_form;
+    MapsList* m_mapsList;
+    MapCycleDrags* m_drags;
+    TextFormat m_fileFormat; // how mapcycle.txt was stored when last read; Save keeps it
+};
+
+} // namespace tw

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "core/files/ErrorControl.h"
+#include "gui/window/LauncherState.h"
+#include "core/files/ServerFinder.h"
+#include "platform/Platform.h"
+#include "core/hangprobe/HangProbe.h"
+#include "core/process/Supervisor.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class Form1;
+}
+
+namespace tw {
+
+class UserPrompts;
+class frmAbout;
+class ServerCfgFields;
+class MapCycleEditor;
+class MotdEditor;
+class ServerControl;
+class Scheduler;
+class TrayWiring;
+class VersionCheck;
+class ServerConsole;
+class ServerOutputCapture;
+class RestartIfHungOption;
+class HangRestart;
+
+// What the main window needs from the world around it. main() fills it from the real world;
+// tests replace single pieces (a folder, the dialogs, the clock, a timer interval).
+struct Environment {
+    QString launcherFolder;         // where Mods.txt, hlds.cfg and twversion.txt are found
+    ServerSearch serverSearch;      // where a server is looked for while no Half-Life folder is set
+    UserPrompts* prompts = nullptr; // null: the real dialogs
+    std::function<QDateTime()> now; // null: the local clock
+    SupervisorTimings timings;      // ticks, launch wait, stop grace and crash-loop brake
+    QUrl versionUrl;                // empty: the published version file
+    QString serverLogFolder;        // empty: "server-logs" in the per-user data folder
+    HangProbeTimings hangTimings;   // "Restart If Hung": grace, query interval, hung time
+    std::function<std::optional<std::int64_t>(const std::string&, const std::vector<std::string>&,
+                                              const std::string&, platform::WindowShow)>
+        startProgram; // null: platform::startProgram (ServerDoc, the browser)
+    std::function<std::optional<platform::StartedProcess>(const platform::StartRequest&)>
+        startProcess; // null: platform::startProcess (the server)
+};
+
+// The launcher's one main window. Its controls hold every setting (see Form1.ui, where each
+// control carries its documented name); the subsystems read and write them through ui().
+class Form1 final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit Form1(Environment environment, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    Ui::Form1& ui() { return *m_ui; }
+    LauncherState& state() { return m_state; }
+    const Environment& environment() const { return m_env; }
+    UserPrompts& prompts() { return *m_prompts; }
+    QDateTime now() const;
+    // A launcher file ("Mods.txt", "hlds.cfg", ...) in the folder the launcher runs in.
+    QString launcherFile(const QString& name) const;
+
+    ServerCfgFields& serverCfg() { return *m_serverCfg; }
+    MapCycleEditor& mapCycle() { return *m_mapCycle; }
+    MotdEditor& motd() { return *m_motd; }
+    Supervisor& supervisor() { return *m_supervisor; }
+    ServerControl& server() { return *m_server; }
+    Scheduler& scheduler() { return *m_scheduler; }
+    TrayWiring& tray() { return *m_tray; }
+    VersionCheck& versionCheck() { return *m_versionCheck; }
+    ServerConsole& console() { return *m_console; }
+    ServerOutputCapture& serverOutput() { return *m_serverOutput; }
+    RestartIfHungOption& restartIfHung() { return *m_restartIfHung; }
+
+    // Start-up load: runs once before the window is first shown.
+    void Form_Load();
+    // Reads the launcher settings file and everything that hangs on the Half-Life folder.
+    Outcome LoadSettings();
+
+    // Shows the error report box for `failure` with the current context line.
+    void ReportError(const Failure& failure);
+    // A plain message box titled "Tarnwick" (or `title`) with an OK button.
+    void showMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon,
+                     const QString& title = QStringLiteral("Tarnwick"));
+    // The folder chooser; an empty string when cancelled.
+    QString BrowseForFolder(const QString& prompt = QStringLiteral("Select a Folder"));
+
+    void cmdFindHL_Click();
+    // "Use it": opens the server folder found at start-up, as Find opens a chosen one.
+    void cmdUseServer_Click();
+    void cmdFindSD_Click();
+    void txtPath_Change();
+    void cmbMod_Change();
+    void mnuAbout_Click();
+    void cmdAbout_Click();
+    // Exit and Quit: remove the tray icon and end the launcher at once.
+    void endLauncher();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void connectShellControls();
+    void setUpServerOutput();
+    void setUpSupervision();
+    void connectSupervision();
+    // The caption and the tray tip tell the server's state.
+    void showRunState(const QString& text);
+    void setUpStatusBar();
+    void measureMapCycleRowHeight();
+    void fillModList(const QStringList& mods);
+    void loadEditorFiles();
+    void refuseFolder(const QString& folder);
+    Outcome saveLauncherSettings(const QString& halfLifePath);
+    // Find's steps after the editor lists are cleared: `choose` gives the folder, empty when none.
+    void openHalfLifeFolder(const std::function<QString()>& choose);
+    // With no Half-Life folder set, offers the first server folder found in the usual places.
+    void offerFoundServer();
+
+    Environment m_env;
+    std::unique_ptr<Ui::Form1> m_ui;
+    std::unique_ptr<UserPrompts> m_ownPrompts;
+    UserPrompts* m_prompts = nullptr;
+    LauncherState m_state;
+    frmAbout* m_about = nullptr;
+    bool m_placed = false;
+    QString m_foundServer; // the folder "Use it" opens
+
+    ServerCfgFields* m_serverCfg = nullptr;
+    MapCycleEditor* m_mapCycle = nullptr;
+    MotdEditor* m_motd = nullptr;
+    Supervisor* m_supervisor = nullptr;
+    ServerControl* m_server = nullptr;
+    Scheduler* m_scheduler = nullptr;
+    TrayWiring* m_tray = nullptr;
+    VersionCheck* m_versionCheck = nullptr;
+    ServerConsole* m_console = nullptr;
+    ServerOutputCapture* m_serverOutput = nullptr;
+    RestartIfHungOption* m_restartIfHung = nullptr;
+    HangRestart* m_hangRestart = nullptr;
+};
+
+} // namespace tw

@@ -1,0 +1,28 @@
+// Offering a server found in the usual places while no Half-Life folder is set.
+#include "gui/window/Form1.h"
+#include "core/files/ServerFinder.h"
+#include "ui_Form1.h"
+
+#include <QDir>
+
+namespace tw {
+
+void Form1::offerFoundServer() {
+    if (!m_state.HalfLifePath.isEmpty())
+        return;
+    const QStringList found = findServerFolders(m_env.serverSearch);
+    if (found.isEmpty())
+        return;
+    m_foundServer = found.front();
+    const QString offer = QStringLiteral("Found a server in ") + QDir::toNativeSeparators(m_foundServer);
+    m_ui->lblFoundServer->setText(offer);
+    m_ui->cmdUseServer->setAccessibleDescription(offer);
+    m_ui->fraFoundServer->show();
+}
+
+void Form1::cmdUseServer_Click() {
+    const QString folder = m_foundServer;
+    openHalfLifeFolder([folder] { return folder; });
+}
+
+} // namespace tw
