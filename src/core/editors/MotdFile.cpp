@@ -1,8 +1,7 @@
 #include "core/editors/MotdFile.h"
 
 #include "core/files/TextFile.h"
-
-#include <QRegularExpression>
+#include "core/text/TextLines.h"
 
 namespace tw {
 
@@ -25,10 +24,7 @@ bool isTrailerLine(const QString& line, const QString& webAddress) {
 }
 
 QStringList motdEntries(const QString& text, const QString& webAddress) {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(lineBreak);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the break that ends the last line starts no new one
+    QStringList lines = splitLines(text);
     lines.removeIf([&webAddress](const QString& line) { return isTrailerLine(line, webAddress); });
     return lines;
 }

@@ -1,5 +1,7 @@
 #include "core/schedule/ScheduleRules.h"
 
+#include "core/text/LeadingNumber.h"
+
 #include <algorithm>
 
 namespace tw::schedule {
@@ -26,18 +28,13 @@ std::int64_t hhmm(const QString& hour, const QString& minute) {
 } // namespace
 
 std::int64_t leadingNumber(QStringView text) {
-    qsizetype at = 0;
-    while (at < text.size() && text[at].isSpace())
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) {
-        negative = text[at] == u'-';
-        ++at;
-    }
+    const QString number = leadingNumberText(text, {.decimal = false, .anyWhiteSpace = true});
     std::int64_t value = 0;
-    for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at)
-        value = std::min(value * 10 + (text[at].unicode() - u'0'), largestReadNumber);
-    return negative ? -value : value;
+    for (const QChar c : number) {
+        if (c >= u'0' && c <= u'9')
+            value = std::min(value * 10 + (c.unicode() - u'0'), largestReadNumber);
+    }
+    return number.startsWith(u'-') ? -value : value;
 }
 
 QString TodayName(QDate date) {

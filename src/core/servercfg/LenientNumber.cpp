@@ -1,5 +1,7 @@
 #include "core/servercfg/LenientNumber.h"
 
+#include "core/text/LeadingNumber.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,71 +12,6 @@
 namespace tw {
 
 namespace {
-
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t';
-}
-
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-// The characters of `text` that form its leading number, blanks left out.
-class NumberScanner {
-public:
-    explicit NumberScanner(QStringView text)
-        : m_text(text) {}
-
-    std::string scan() {
-        if (peek() == u'-' || peek() == u'+')
-            take();
-        bool haveDigits = takeDigits();
-        if (peek() == u'.') {
-            take();
-            haveDigits = takeDigits() || haveDigits;
-        }
-        if (!haveDigits)
-            return {};
-        if (peek() == u'e' || peek() == u'E')
-            takeExponent();
-        return m_number;
-    }
-
-private:
-    QChar peek() {
-        while (m_pos < m_text.size() && isBlank(m_text[m_pos]))
-            ++m_pos;
-        return m_pos < m_text.size() ? m_text[m_pos] : QChar();
-    }
-    void take() {
-        m_number += static_cast<char>(m_text[m_pos].unicode());
-        ++m_pos;
-    }
-    bool takeDigits() {
-        bool any = false;
-        while (isDigit(peek())) {
-            take();
-            any = true;
-        }
-        return any;
-    }
-    // An exponent counts only when digits follow its letter (and sign).
-    void takeExponent() {
-        const std::string before = m_number;
-        const qsizetype restart = m_pos;
-        take();
-        if (peek() == u'-' || peek() == u'+')
-            take();
-        if (!takeDigits()) {
-            m_number = before;
-            m_pos = restart;
-        }
-    }
-
-    QStringView m_text;
-    qsizetype m_pos = 0;
-    std::string m_number;
-};
 
 // For a number beyond the range of a double: whether it is too large (rather than too small),
 // judged by the power of ten of its first significant digit plus its exponent.
@@ -94,7 +31,8 @@ bool tooLarge(const std::string& unsignedNumber) {
 } // namespace
 
 double leadingNumber(QStringView text) {
-    std::string number = NumberScanner(text).scan();
+    // blanks anywhere in the number are passed over, as the server.cfg fields have always been read
+    std::string number = leadingNumberText(text, {.decimal = true, .blanksInside = true}).toStdString();
     if (number.empty())
         return 0;
     const bool negative = number.front() == '-';

@@ -3,8 +3,6 @@
 #include "core/servercfg/LenientNumber.h"
 #include "core/servercfg/ServerVariableTable.h"
 
-#include <QRegularExpression>
-
 namespace tw {
 
 namespace {
@@ -76,14 +74,6 @@ LineValue valueOfLine(ReaderAction action, const QString& line, qsizetype index)
 }
 
 } // namespace
-
-QStringList splitLines(const QString& text) {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(lineBreak);
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 ServerCfgReading parseServerCfg(const QStringList& lines) {
     ServerCfgReading reading;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/ErrorControl.h"
+#include "core/text/TextLines.h" // the reader takes the lines of a file
 
 #include <QString>
 #include <QStringList>
@@ -20,9 +21,6 @@ struct ServerCfgReading {
     std::vector<FieldUpdate> updates; // in file order; after a failure, those found before it
     Outcome failure;                  // why the reading ended early, naming the line
 };
-
-// The lines of `text`, split at CR LF, LF or CR; a break at the very end adds no empty line.
-QStringList splitLines(const QString& text);
 
 // Walks the server variable table over the lines of a server.cfg, one line per table row.
 // A first line other than the launcher's gives no updates and no failure (the file is left
