@@ -289,7 +289,7 @@ void tst_ServerProcess::alwaysUpKeepsOneServer() {
         notes.show();
         notes.raise();
         QVERIFY(QTest::qWaitForWindowExposed(&notes));
-        QTRY_COMPARE_WITH_TIMEOUT(FindWindowByTitle(QStringLiteral("hlds")), std::uintptr_t(notes.winId()),
+        QTRY_COMPARE_WITH_TIMEOUT(FindWindowByTitle(serverWindowSearchText()), std::uintptr_t(notes.winId()),
                                   patience);
     }
 

@@ -134,7 +134,7 @@ void tst_WineServer::startWatchAndStopThroughWine() {
     QVERIFY(QString::fromStdString(start.argv[0]).endsWith(QStringLiteral("hlds.exe")));
     QCOMPARE(QString::fromStdString(start.workingDir), asWineSees(launcher.halfLife()));
     QCOMPARE(imagesOf(firstServer), std::vector<std::string>{"hlds.exe"});
-    QCOMPARE(FindWindowByTitle(QStringLiteral("HLDS")), launcher.supervisor().serverWindow());
+    QCOMPARE(FindWindowByTitle(serverWindowSearchText()), launcher.supervisor().serverWindow());
 
     // A kill: the watchdog starts a new server through Wine.
     QVERIFY(platform::terminateProcess(firstServer));

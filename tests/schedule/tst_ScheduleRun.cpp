@@ -119,7 +119,7 @@ void tst_ScheduleRun::opensStartsAndClosesStops() {
     m_clock = wednesdayAt(8, 0);
     QTRY_VERIFY_WITH_TIMEOUT(timer3.isActive(), generousWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_form->supervisor().serverWindow() != 0, generousWaitMs);
-    QCOMPARE(FindWindowByTitle(QStringLiteral("hlds")), m_form->supervisor().serverWindow());
+    QCOMPARE(FindWindowByTitle(serverWindowSearchText()), m_form->supervisor().serverWindow());
     QCOMPARE(startRecords().size(), std::size_t(1));
     const std::int64_t server = startRecords().front().pid;
     QVERIFY(serverRuns(server));
@@ -149,7 +149,7 @@ void tst_ScheduleRun::leavesAServerItDidNotStartAlone() {
     const auto pid = platform::startProgram((m_demo.halfLife() + QStringLiteral("/hlds.exe")).toStdString(), {},
                                             m_demo.halfLife().toStdString(), platform::WindowShow::NormalFocus);
     QVERIFY(pid.has_value());
-    QTRY_VERIFY_WITH_TIMEOUT(FindWindowByTitle(QStringLiteral("hlds")) != 0, generousWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(FindWindowByTitle(serverWindowSearchText()) != 0, generousWaitMs);
 
     setWednesdayEightToFive();
     m_clock = wednesdayAt(9, 0);

@@ -436,7 +436,9 @@ void ServerCfgFieldsTest::failedWriteKeepsTheOldFileAndReports() {
     QCOMPARE(test::readFile(loaded.path()), oldFile);
     QCOMPARE(loaded.prompts.messages.size(), 1u); // one box for the failure, not one per edit
     const test::RecordingPrompts::Message& shown = loaded.prompts.messages.front();
-    QVERIFY2(shown.text.contains(QDir::toNativeSeparators(loaded.path())), qPrintable(shown.text));
+    QVERIFY2(shown.text.startsWith(QStringLiteral("Could not save ") +
+                                   QDir::toNativeSeparators(loaded.path()) + QStringLiteral(": ")),
+             qPrintable(shown.text));
     QCOMPARE(shown.icon, QMessageBox::Warning);
 
     // once the obstacle is gone the next edit writes again

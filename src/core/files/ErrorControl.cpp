@@ -32,6 +32,11 @@ QString Failure::description() const {
     return detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')');
 }
 
+QString saveFailureText(const QString& path, const Failure& failure) {
+    return QStringLiteral("Could not save ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+           failure.description();
+}
+
 namespace ErrorControl {
 
 namespace {

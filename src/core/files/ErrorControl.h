@@ -27,6 +27,9 @@ struct Failure {
 // The result of a step that can fail: empty on success.
 using Outcome = std::optional<Failure>;
 
+// "Could not save " + the path in the platform's own spelling + ": " + the failure's description.
+QString saveFailureText(const QString& path, const Failure& failure);
+
 // The context line of the error report box: what the launcher was doing last.
 // Set just before each file or folder step of a trapped operation; kept until the next one.
 namespace ErrorControl {

@@ -12,9 +12,6 @@ namespace tw {
 
 namespace {
 
-// Matches the window of a server the launcher did not start itself, whose process is not known.
-const QString serverWindowTitle = QStringLiteral("hlds");
-
 void add(std::vector<std::int64_t>& pids, std::int64_t pid) {
     if (std::find(pids.begin(), pids.end(), pid) == pids.end())
         pids.push_back(pid);
@@ -192,8 +189,9 @@ void Supervisor::recordWindow() {
         return;
     const std::vector<platform::TopWindow> windows = platform::topLevelWindows();
     m_window = WindowOfProcess(windows, m_server->pid);
+    // a server the launcher did not start itself may own no window it can be matched by
     if (m_window == 0 && !m_startedHere)
-        m_window = FindWindowByTitle(windows, serverWindowTitle);
+        m_window = FindWindowByTitle(windows, serverWindowSearchText());
 }
 
 void Supervisor::launchWaitOver() {

@@ -6,6 +6,10 @@ namespace {
 constexpr qsizetype searchedTitleLength = 255;
 }
 
+QString serverWindowSearchText() {
+    return QStringLiteral("hlds");
+}
+
 std::uintptr_t FindWindowByTitle(const std::vector<platform::TopWindow>& windows, const QString& text) {
     for (const platform::TopWindow& window : windows) {
         const QString title = QString::fromStdString(window.title).left(searchedTitleLength);

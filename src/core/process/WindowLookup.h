@@ -14,6 +14,9 @@ std::uintptr_t FindWindowByTitle(const std::vector<platform::TopWindow>& windows
 // The same over the desktop's top-level windows as they are now.
 std::uintptr_t FindWindowByTitle(const QString& text);
 
+// What the title of a server's console window holds, for FindWindowByTitle.
+QString serverWindowSearchText();
+
 // The first window of `windows` (topmost first) owned by process `pid`; 0 when it has none.
 std::uintptr_t WindowOfProcess(const std::vector<platform::TopWindow>& windows, std::int64_t pid);
 

@@ -7,8 +7,6 @@
 #include "core/servercfg/ServerCfgWriter.h"
 #include "ui_Form1.h"
 
-#include <QDir>
-
 namespace tw {
 
 namespace {
@@ -81,8 +79,7 @@ Outcome ServerCfgFields::WriteServerCfg() {
 }
 
 QString ServerCfgFields::writeFailureText(const Failure& failure) const {
-    return QStringLiteral("Could not save ") + QDir::toNativeSeparators(serverCfgPath()) +
-           QStringLiteral(": ") + failure.description();
+    return saveFailureText(serverCfgPath(), failure);
 }
 
 void ServerCfgFields::VariableField_Change() {

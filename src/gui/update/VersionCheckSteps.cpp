@@ -2,6 +2,7 @@
 // compare them and point the operator at the web site when they differ.
 #include "BuildConfig.h"
 #include "gui/window/Form1.h"
+#include "core/files/LauncherFiles.h"
 #include "core/files/TextFile.h"
 #include "core/update/BrowserChoice.h"
 #include "core/update/DownloadedCopy.h"
@@ -11,10 +12,6 @@
 #include <QDir>
 
 namespace tw {
-
-namespace {
-const QString installedVersionFileName = QStringLiteral("twversion.txt");
-}
 
 void VersionCheck::compareWithPublished(const QByteArray& published) {
     // the copy is written and read back under one name, so it is one file on every file system
@@ -43,7 +40,7 @@ void VersionCheck::compareWithPublished(const QByteArray& published) {
 }
 
 std::optional<QString> VersionCheck::readInstalledVersion() {
-    const QString path = m_form.launcherFile(installedVersionFileName);
+    const QString path = m_form.launcherFile(QString::fromLatin1(installedVersionFileName));
     const QString shown = QDir::toNativeSeparators(path);
     auto text = readTextFile(path);
     if (std::holds_alternative<Failure>(text)) {

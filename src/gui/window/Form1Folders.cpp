@@ -63,9 +63,7 @@ void Form1::cmdFindSD_Click() {
     const QString settingsFile = launcherFile(QString::fromLatin1(launcherSettingsFileName));
     if (Outcome failure =
             writeLauncherSettings(settingsFile, {m_ui->txtPath->text(), m_ui->txtServerDoc->text()})) {
-        showMessage(QStringLiteral("Could not save ") + QDir::toNativeSeparators(settingsFile) +
-                        QStringLiteral(": ") + failure->description(),
-                    QMessageBox::Warning);
+        showMessage(saveFailureText(settingsFile, *failure), QMessageBox::Warning);
     }
     m_ui->chkServerDoc->setEnabled(true);
     m_ui->chkServerDoc->setCheckState(Qt::Unchecked);
