@@ -3,9 +3,7 @@
 #include "gui/window/Form1.h"
 #include "core/text/PathHelpers.h"
 
-#include <QComboBox>
 #include <QListWidget>
-#include <QSignalBlocker>
 
 namespace tw {
 
@@ -20,16 +18,6 @@ QStringList entryTexts(const QListWidget& list) {
     for (int row = 0; row < list.count(); ++row)
         texts << list.item(row)->text();
     return texts;
-}
-
-void addItemsKeepingText(QComboBox& combo, const QStringList& items) {
-    // an empty combo box would pick the first item added
-    const QSignalBlocker quiet(&combo);
-    const int index = combo.currentIndex();
-    const QString text = combo.currentText();
-    combo.addItems(items);
-    combo.setCurrentIndex(index);
-    combo.setEditText(text);
 }
 
 QString modFile(Form1& form, const QString& name) {

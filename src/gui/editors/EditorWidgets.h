@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <functional>
 
-class QComboBox;
 class QListWidget;
 
 namespace tw {
@@ -20,9 +19,6 @@ int selectedRow(const QListWidget& list);
 
 // The texts of all entries, first to last.
 QStringList entryTexts(const QListWidget& list);
-
-// Appends `items` to a combo box without picking one: its current text stays as it was.
-void addItemsKeepingText(QComboBox& combo, const QStringList& items);
 
 // The path of the file `name` in the mod folder of the current Half-Life folder.
 QString modFile(Form1& form, const QString& name);

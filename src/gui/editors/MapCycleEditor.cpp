@@ -6,6 +6,7 @@
 #include "gui/editors/MapCycleDrags.h"
 #include "core/editors/MapCycleFile.h"
 #include "gui/editors/MapsList.h"
+#include "gui/widgets/ComboItems.h"
 #include "ui_Form1.h"
 
 namespace tw {
@@ -52,7 +53,7 @@ Outcome MapCycleEditor::loadMapCycle() {
     const QStringList& loaded = std::get<QStringList>(names);
     if (!loaded.isEmpty())
         m_form.state().MapName = loaded.last();
-    addItemsKeepingText(*m_form.ui().cmbMap, loaded);
+    addItemsKeepingText(*m_form.ui().cmbMap, loaded, ComboSelection::Kept);
     m_form.ui().lstMapCycle->addItems(loaded);
     return std::nullopt;
 }
@@ -84,7 +85,7 @@ void MapCycleEditor::cmdSave_Click() {
     cmbMap.clear();
     cmbMap.clearEditText();
     m_form.state().MapName = names.last();
-    addItemsKeepingText(cmbMap, names);
+    addItemsKeepingText(cmbMap, names, ComboSelection::Kept);
 }
 
 void MapCycleEditor::cmdMapRemove_Click() {

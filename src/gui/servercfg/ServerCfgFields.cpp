@@ -5,22 +5,10 @@
 #include "core/files/TextFile.h"
 #include "core/servercfg/ComboLists.h"
 #include "core/servercfg/ServerCfgWriter.h"
+#include "gui/widgets/ComboItems.h"
 #include "ui_Form1.h"
 
 namespace tw {
-
-namespace {
-
-// Appends entries without selecting one, raising no events and keeping the text shown.
-void appendQuietly(QComboBox& box, const QStringList& entries) {
-    const QSignalBlocker quiet(&box);
-    const QString shown = box.currentText();
-    box.addItems(entries);
-    box.setCurrentIndex(-1);
-    box.setEditText(shown);
-}
-
-} // namespace
 
 ServerCfgFields::ServerCfgFields(Form1& form)
     : QObject(&form)
@@ -32,11 +20,11 @@ ServerCfgFields::ServerCfgFields(Form1& form)
 
 void ServerCfgFields::FillComboLists() {
     Ui::Form1& ui = m_form.ui();
-    appendQuietly(*ui.cmbChaseCam, chaseCamModes());
-    appendQuietly(*ui.cmbStartHour, hourEntries());
-    appendQuietly(*ui.cmbStopHour, hourEntries());
-    appendQuietly(*ui.cmbStartMinute, minuteEntries());
-    appendQuietly(*ui.cmbStopMinute, minuteEntries());
+    addItemsKeepingText(*ui.cmbChaseCam, chaseCamModes(), ComboSelection::Cleared);
+    addItemsKeepingText(*ui.cmbStartHour, hourEntries(), ComboSelection::Cleared);
+    addItemsKeepingText(*ui.cmbStopHour, hourEntries(), ComboSelection::Cleared);
+    addItemsKeepingText(*ui.cmbStartMinute, minuteEntries(), ComboSelection::Cleared);
+    addItemsKeepingText(*ui.cmbStopMinute, minuteEntries(), ComboSelection::Cleared);
 }
 
 QString ServerCfgFields::serverCfgPath() const {

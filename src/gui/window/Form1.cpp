@@ -18,12 +18,12 @@
 #include "gui/tray/TrayWiring.h"
 #include "ui_Form1.h"
 #include "gui/update/VersionCheck.h"
+#include "gui/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 
 namespace tw {
@@ -94,8 +94,7 @@ void Form1::showEvent(QShowEvent* event)
     // a fixed size that fits every tab, centred on the screen the first time the window appears
     m_placed = true;
     setFixedSize(sizeHint());
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
 }
 
 Form1::~Form1() {

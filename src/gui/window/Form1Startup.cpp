@@ -6,6 +6,7 @@
 #include "gui/editors/MotdEditor.h"
 #include "gui/servercfg/ServerCfgFields.h"
 #include "gui/tray/TrayWiring.h"
+#include "gui/widgets/ComboItems.h"
 #include "ui_Form1.h"
 
 namespace tw {
@@ -51,12 +52,7 @@ void Form1::measureMapCycleRowHeight() {
 }
 
 void Form1::fillModList(const QStringList& mods) {
-    // adding items to an empty combo box would select the first one; the text stays as it is
-    const QSignalBlocker quiet(m_ui->cmbMod);
-    const QString text = m_ui->cmbMod->currentText();
-    m_ui->cmbMod->addItems(mods);
-    m_ui->cmbMod->setCurrentIndex(-1);
-    m_ui->cmbMod->setEditText(text);
+    addItemsKeepingText(*m_ui->cmbMod, mods, ComboSelection::Cleared);
 }
 
 Outcome Form1::LoadSettings() {

@@ -1,10 +1,10 @@
 #include "gui/window/frmAbout.h"
 
 #include "BuildConfig.h"
+#include "gui/widgets/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tw {
@@ -33,8 +33,7 @@ frmAbout::frmAbout(QWidget* parent)
 
 void frmAbout::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
 }
 
 } // namespace tw
