@@ -30,7 +30,9 @@ Outcome writeLauncherSettings(const QString& path, const LauncherSettings& setti
     if (!fitsLauncherSettings(settings.halfLifePath) || !fitsLauncherSettings(settings.serverDocPath))
         return Failure{FailureKind::CannotWrite,
                        QStringLiteral("a folder holding a double quote cannot be stored")};
-    const auto quoted = [](const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
+    const auto quoted = [](const QString& text) -> QString {
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    };
     return writeTextFile(path,
                          {quoted(settings.halfLifePath) + QLatin1Char(',') + quoted(settings.serverDocPath)});
 }

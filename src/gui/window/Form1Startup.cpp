@@ -74,8 +74,8 @@ Outcome Form1::LoadSettings() {
     // edits leave this folder's server.cfg alone until it has been read
     m_state.LoadingServerCfg = true;
 
-    if (Outcome failure =
-            m_mapCycle->pointMapsListAt(modPath(m_state.HalfLifePath, m_state.ModFolder, "maps")))
+    if (Outcome failure = m_mapCycle->pointMapsListAt(
+            modPath(m_state.HalfLifePath, m_state.ModFolder, QStringLiteral("maps"))))
         return failure;
 
     m_ui->cmbMod->setEditText(m_ui->cmbMod->count() > 0 ? m_ui->cmbMod->itemText(0) : QString());
@@ -88,10 +88,12 @@ Outcome Form1::LoadSettings() {
 // mapcycle.txt and motd.txt of the Half-Life folder into their editors, each with its context line.
 // A failure of either is reported and the load goes on: server.cfg does not depend on them.
 void Form1::loadEditorFiles() {
-    setErrorContext(openingContext(modPath(m_state.HalfLifePath, m_state.ModFolder, "mapcycle.txt")));
+    setErrorContext(
+        openingContext(modPath(m_state.HalfLifePath, m_state.ModFolder, QStringLiteral("mapcycle.txt"))));
     if (Outcome failure = m_mapCycle->loadMapCycle())
         ReportError(*failure);
-    setErrorContext(openingContext(modPath(m_state.HalfLifePath, m_state.ModFolder, "motd.txt")));
+    setErrorContext(
+        openingContext(modPath(m_state.HalfLifePath, m_state.ModFolder, QStringLiteral("motd.txt"))));
     if (Outcome failure = m_motd->cmdMotdReset_Click())
         ReportError(*failure);
 }
