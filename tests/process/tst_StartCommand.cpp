@@ -1,7 +1,7 @@
 // The "Start Server" command's choices and messages on a real main window. Programs are not run:
 // the starts go to Environment::startProgram and ::startProcess, which record what they were asked to start.
 #include "LauncherUnderTest.h"
-#include "gui/window/UserPrompts.h"
+#include "gui/common/UserPrompts.h"
 #include "core/process/ElapsedTime.h"
 #include "gui/process/ServerControl.h"
 #include "gui/schedule/Scheduler.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/window/Form1.h"
-#include "gui/window/UserPrompts.h"
+#include "gui/common/UserPrompts.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -18,7 +18,8 @@ enum class FailureKind {
 
 struct Failure {
     FailureKind kind;
-    QString detail; // optional extra words from the system, e.g. "Permission denied"
+    QString detail;  // optional extra words from the system, e.g. "Permission denied"
+    QString context = {}; // what the launcher was doing: the report box's third line
 
     int number() const { return static_cast<int>(kind); }
     QString description() const;
@@ -27,13 +28,12 @@ struct Failure {
 // The result of a step that can fail: empty on success.
 using Outcome = std::optional<Failure>;
 
-// The context line of the error report box: what the launcher was doing last.
-// Set just before each file or folder step of a trapped operation; kept until the next one.
 namespace ErrorControl {
-void setErrorContext(const QString& context);
-const QString& ErrorContext();
 // "Opening " + the path in the platform's own spelling.
 QString openingContext(const QString& path);
+// `failure` of a step on `path`, with "Opening <path>" as its context line.
+Failure whileOpening(const QString& path, Failure failure);
+Outcome whileOpening(const QString& path, Outcome outcome);
 // The three lines of the report box: number, description, context.
 QString reportText(const Failure& failure);
 } // namespace ErrorControl
