@@ -132,7 +132,7 @@ private:
     void offerFoundServer();
 
     Environment m_env;
-    std::unique_ptr<Ui::Form1> m_ui;
+    const std::unique_ptr<Ui::Form1> m_ui; // the form is the window's own: parts get their widgets
     std::unique_ptr<UserPrompts> m_ownPrompts;
     std::unique_ptr<WindowMessages> m_messages;
     LauncherSession* m_session = nullptr;
