@@ -1,18 +1,20 @@
 // "Server Console": the menu item, the window, and a real process's output shown live.
 #include "PipedCommand.h"
 #include "TestSupport.h"
-#include "gui/console/ServerConsole.h"
 #include "core/process/ServerOutputCapture.h"
-#include "ui_Form1.h"
+#include "gui/console/ServerConsole.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
 using namespace tw;
+using tw::test::control;
 using tw::test::PipedCommand;
 
 class tst_ServerConsole : public QObject {
@@ -47,13 +49,13 @@ void tst_ServerConsole::cleanup() {
 }
 
 void tst_ServerConsole::menuOpensAWindowBesideTheMainWindow() {
-    Ui::Form1& ui = m_form->ui();
-    QCOMPARE(ui.mnuConsole->text(), QStringLiteral("Server Console"));
-    QVERIFY(ui.mnuServer->actions().contains(ui.mnuConsole));
+    QAction& menuEntry = control<QAction>(*m_form, "mnuConsole");
+    QCOMPARE(menuEntry.text(), QStringLiteral("Server Console"));
+    QVERIFY(control<QMenu>(*m_form, "mnuServer").actions().contains(&menuEntry));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 
-    ui.mnuConsole->trigger();
+    menuEntry.trigger();
     ServerConsole& console = m_form->console();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
     QVERIFY(console.isWindow());
@@ -82,14 +84,14 @@ void tst_ServerConsole::menuOpensAWindowBesideTheMainWindow() {
     // a second trigger brings the same window back instead of another one
     console.close();
     QTRY_VERIFY(!console.isVisible());
-    ui.mnuConsole->trigger();
+    menuEntry.trigger();
     QTRY_VERIFY(console.isVisible());
     QCOMPARE(m_form->findChildren<ServerConsole*>().size(), 1);
 }
 
 void tst_ServerConsole::showsTheServersLinesAsTheyCome() {
     ServerConsole& console = m_form->console();
-    m_form->ui().mnuConsole->trigger();
+    control<QAction>(*m_form, "mnuConsole").trigger();
     PipedCommand server("echo 'Server started on port 27015'; echo 'warning: low memory' >&2; "
                         "printf 'no newline yet'; exec sleep 30");
     QVERIFY(server.started());
@@ -110,7 +112,7 @@ void tst_ServerConsole::showsTheServersLinesAsTheyCome() {
 
 void tst_ServerConsole::fastWriterIsShownAndKept() {
     ServerConsole& console = m_form->console();
-    m_form->ui().mnuConsole->trigger();
+    control<QAction>(*m_form, "mnuConsole").trigger();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
     QSignalSpy ended(&m_form->serverOutput(), &ServerOutputCapture::outputEnded);
     PipedCommand server("seq 1 100000");

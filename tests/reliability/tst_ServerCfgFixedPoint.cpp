@@ -4,9 +4,8 @@
 // reading and writing. TARNWICK_FUZZ_SEED / TARNWICK_FUZZ_ROUNDS repeat or lengthen a run.
 #include "RandomInput.h"
 #include "TestSupport.h"
-#include "gui/servercfg/ServerCfgFields.h"
 #include "core/servercfg/ServerVariableTable.h"
-#include "ui_Form1.h"
+#include "gui/servercfg/ServerCfgFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,7 +74,7 @@ void tst_ServerCfgFixedPoint::writeReadWriteIsAFixedPoint() {
         // The one documented exception: "no chase-camera mode" is written without a blank before
         // its "-1", so the reader takes the whole line, finds no number and selects "Classic".
         QByteArray expected = first;
-        if (form->ui().cmbChaseCam->currentIndex() == -1)
+        if (control<QComboBox>(*form, "cmbChaseCam").currentIndex() == -1)
             expected.replace("\r\nmp_chasecam-1\r\n", "\r\nmp_chasecam 0\r\n");
 
         scramble(*form, random);

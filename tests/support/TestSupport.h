@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls.h"
 #include "gui/window/Form1.h"
 #include "gui/common/UserPrompts.h"
 
