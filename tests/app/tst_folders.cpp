@@ -60,7 +60,7 @@ void FoldersTest::findHalfLifeLoadsAndSaves() {
     QTest::mouseClick(&control<QPushButton>(*m_form, "cmdFindHL"), Qt::LeftButton);
 
     QCOMPARE(m_prompts.texts(), QStringList{});
-    QCOMPARE(m_form->state().HalfLifePath, other.halfLife());
+    QCOMPARE(m_form->session().halfLifePath(), other.halfLife());
     QCOMPARE(control<QLineEdit>(*m_form, "txtPath").text(), other.halfLife());
     QCOMPARE(control<QListWidget>(*m_form, "lstMapCycle").count(), 1);
     QCOMPARE(control<QComboBox>(*m_form, "cmbMap").itemText(0), QString("cs_italy"));
@@ -73,7 +73,7 @@ void FoldersTest::findHalfLifeCancelled() {
 
     QCOMPARE(m_prompts.texts(), QStringList{"Couldn't find folder."});
     QCOMPARE(m_prompts.messages.front().title, QString("Tarnwick"));
-    QCOMPARE(m_form->state().HalfLifePath, QString());
+    QCOMPARE(m_form->session().halfLifePath(), QString());
     QCOMPARE(control<QLineEdit>(*m_form, "txtPath").text(), m_demo->halfLife());
     QCOMPARE(control<QListWidget>(*m_form, "lstMapCycle").count(), 0);
     QCOMPARE(control<QComboBox>(*m_form, "cmbMap").count(), 0);
@@ -152,7 +152,7 @@ void FoldersTest::findRefusesAPathHoldingAQuote() {
     QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), settings);
     QCOMPARE(control<QLineEdit>(*m_form, "txtServerDoc").text(), QString("/opt/serverdoc"));
     QCOMPARE(control<QLineEdit>(*m_form, "txtPath").text(), m_demo->halfLife());
-    QVERIFY(m_form->state().HalfLifePath != folder);
+    QVERIFY(m_form->session().halfLifePath() != folder);
 }
 
 void FoldersTest::findServerDocCancelled() {
@@ -193,7 +193,7 @@ void FoldersTest::typingAPathReportsEachMissingMapsFolder() {
     path->setText(other.halfLife());
     QCOMPARE(m_prompts.texts(), QStringList{});
     QCOMPARE(control<QListWidget>(*m_form, "File2").count(), 9);
-    QCOMPARE(m_form->state().HalfLifePath, m_demo->halfLife()); // the path field alone does not change it
+    QCOMPARE(m_form->session().halfLifePath(), m_demo->halfLife()); // the path field alone does not change it
 }
 
 void FoldersTest::modFollowsItsText() {
@@ -204,7 +204,7 @@ void FoldersTest::modFollowsItsText() {
     form->Form_Load();
     QVERIFY(control<QComboBox>(*form, "cmbMod").isEnabled());
     control<QComboBox>(*form, "cmbMod").setEditText("valve");
-    QCOMPARE(form->state().ModFolder, QString("valve"));
+    QCOMPARE(form->session().modFolder(), QString("valve"));
 }
 
 namespace {
@@ -252,7 +252,7 @@ void FoldersTest::foundServerIsOffered() {
         QCOMPARE(control<QPushButton>(*form, "cmdUseServer").text(), QString("Use it"));
     }
     // never chosen silently
-    QCOMPARE(form->state().HalfLifePath, stored);
+    QCOMPARE(form->session().halfLifePath(), stored);
     QCOMPARE(readFile(home.root() + "/hlds.cfg"), settings);
 }
 
@@ -277,7 +277,7 @@ void FoldersTest::useItOpensTheFoundServer() {
     QTest::keyClick(&control<QPushButton>(*form, "cmdUseServer"), Qt::Key_Space);
 
     QCOMPARE(prompts.texts(), QStringList{});
-    QCOMPARE(form->state().HalfLifePath, server);
+    QCOMPARE(form->session().halfLifePath(), server);
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), server);
     QCOMPARE(control<QListWidget>(*form, "File2").count(), 10);
     QCOMPARE(control<QListWidget>(*form, "lstMapCycle").count(), 5);

@@ -1,5 +1,6 @@
 // Start-up load: mods list, launcher settings file and what hangs on the Half-Life folder.
 #include "TestSupport.h"
+#include "gui/editors/MapCycleEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,8 +45,8 @@ void StartupTest::demoFolderLoadsQuietly() {
 
     QCOMPARE(prompts.texts(), QStringList{});
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), demo.halfLife());
-    QCOMPARE(form->state().HalfLifePath, demo.halfLife());
-    QCOMPARE(form->state().ModFolder, QString("cstrike"));
+    QCOMPARE(form->session().halfLifePath(), demo.halfLife());
+    QCOMPARE(form->session().modFolder(), QString("cstrike"));
     QCOMPARE(control<QComboBox>(*form, "cmbMod").currentText(), QString("cstrike"));
     QVERIFY(!control<QComboBox>(*form, "cmbMod").isEnabled()); // locked for the rest of the run
     QCOMPARE(control<QListWidget>(*form, "File2").count(), 10);
@@ -54,7 +55,7 @@ void StartupTest::demoFolderLoadsQuietly() {
     QVERIFY(!control<QCheckBox>(*form, "chkServerDoc").isEnabled()); // no ServerDoc folder stored
     QCOMPARE(control<QCheckBox>(*form, "chkServerDoc").checkState(), Qt::Unchecked);
     QCOMPARE(form->windowTitle(), QString("Tarnwick: Idle"));
-    QVERIFY(form->state().MapCycleItemHeight > 0);
+    QVERIFY(form->mapCycle().rowHeight() > 0);
     QCOMPARE(control<QListWidget>(*form, "lstMapCycle").item(0)->text(),
              QString("de_dust2")); // the measuring row is gone
 }
@@ -85,7 +86,7 @@ void StartupTest::modsList() {
     for (int i = 0; i < control<QComboBox>(*form, "cmbMod").count(); ++i)
         shown << control<QComboBox>(*form, "cmbMod").itemText(i);
     QCOMPARE(shown, items);
-    QCOMPARE(form->state().ModFolder, modFolder);
+    QCOMPARE(form->session().modFolder(), modFolder);
     QVERIFY(!control<QComboBox>(*form, "cmbMod").isEnabled());
 }
 
@@ -131,7 +132,7 @@ void StartupTest::failuresEndTheLoad() {
 
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text().isEmpty(), !settingsLoaded);
     QCOMPARE(control<QComboBox>(*form, "cmbMap").count(), 0);
-    QCOMPARE(form->state().ModFolder, QString("cstrike"));
+    QCOMPARE(form->session().modFolder(), QString("cstrike"));
     QVERIFY(control<QCheckBox>(*form, "chkServerDoc").isEnabled()); // the last step did not run
 }
 
@@ -175,7 +176,7 @@ void StartupTest::emptyHalfLifeFolderIsNoFailure() {
 
     QCOMPARE(prompts.texts(), QStringList{});
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), QString());
-    QCOMPARE(form->state().HalfLifePath, QString());
+    QCOMPARE(form->session().halfLifePath(), QString());
     QCOMPARE(control<QLineEdit>(*form, "txtServerDoc").text(), QString("/opt/server doc, with comma"));
     QVERIFY(control<QComboBox>(*form, "cmbMod").isEnabled()); // not locked without a folder
     QCOMPARE(control<QListWidget>(*form, "File2").count(), 0);

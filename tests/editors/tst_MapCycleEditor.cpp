@@ -1,7 +1,8 @@
 // The map cycle editor on a real main window: loading, Save, Reset, failed saves, the maps folder
 // watcher and drag and drop with the real pointer of the X server.
 #include "EditorTestSupport.h"
-#include "gui/window/LauncherState.h"
+#include "core/session/LauncherSession.h"
+#include "gui/editors/MapCycleEditor.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -81,7 +82,6 @@ void tst_MapCycleEditor::saveWritesTheRotationAndRefillsTheStartingMaps() {
     QCOMPARE(readFile(loaded->mapCycle()), (saved.join(QStringLiteral("\r\n")) + "\r\n").toLatin1());
     QCOMPARE(comboItems(loaded->startMap), saved);
     QCOMPARE(loaded->startMap.currentText(), QString());
-    QCOMPARE(loaded->form->state().MapName, saved.last());
 }
 
 void tst_MapCycleEditor::saveWithAnEmptyListWritesNothing() {
@@ -109,15 +109,15 @@ void tst_MapCycleEditor::failedSaveKeepsFileAndStartingMaps() {
     QFETCH(QString, failure);
     auto loaded = loadWithRotation();
     Form1& form = *loaded->form;
-    LauncherState& state = loaded->form->state();
+    LauncherSession& session = loaded->form->session();
     if (failure == "read-only")
         QVERIFY(makeReadOnly(loaded->mapCycle()));
     else if (failure == "missing")
-        state.HalfLifePath = loaded->demo.root() + QStringLiteral("/gone");
+        session.setHalfLifePath(loaded->demo.root() + QStringLiteral("/gone"));
     else
-        state.HalfLifePath.clear();
-    const QString target = QDir::toNativeSeparators(state.HalfLifePath + QLatin1Char('/') + state.ModFolder +
-                                                    QStringLiteral("/mapcycle.txt"));
+        session.setHalfLifePath({});
+    const QString target = QDir::toNativeSeparators(session.halfLifePath() + QLatin1Char('/') +
+                                                    session.modFolder() + QStringLiteral("/mapcycle.txt"));
     loaded->cycle.addItem(QStringLiteral("cs_assault"));
     loaded->startMap.setEditText(QStringLiteral("de_aztec"));
     const auto messagesBefore = loaded->prompts.messages.size();
@@ -189,7 +189,7 @@ void tst_MapCycleEditor::dragMapFromMapsListAppendsIt() {
     QVERIFY(dragWithMouse(*loaded->maps.viewport(), from, *loaded->cycle.viewport(), onFirstRow));
 
     QCOMPARE(texts(loaded->cycle), rotationNames + QStringList{"de_cbble"});
-    QCOMPARE(loaded->form->state().DragFromMaps, false);
+    QCOMPARE(loaded->form->mapCycle().dragFromMaps(), false);
     QCOMPARE(loaded->maps.currentItem()->text(), QStringLiteral("de_cbble.bsp"));
 }
 

@@ -1,7 +1,7 @@
 // The MOTD editor on a real main window: typing lines, Save with the trailer, Reset, failed saves.
 #include "BuildConfig.h"
 #include "EditorTestSupport.h"
-#include "gui/window/LauncherState.h"
+#include "core/session/LauncherSession.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -123,15 +123,15 @@ void tst_MotdEditor::failedSaveKeepsFileAndList() {
     LoadedForm loaded;
     Form1& form = *loaded.form;
     QListWidget& lines = control<QListWidget>(form, "lstMotd");
-    LauncherState& state = loaded.form->state();
+    LauncherSession& session = loaded.form->session();
     const QString motd = loaded.demo.mod(QStringLiteral("motd.txt"));
     const QByteArray before = readFile(motd);
     if (failure == "read-only")
         QVERIFY(makeReadOnly(motd));
     else
-        state.HalfLifePath = loaded.demo.root() + QStringLiteral("/gone");
-    const QString target = QDir::toNativeSeparators(state.HalfLifePath + QLatin1Char('/') + state.ModFolder +
-                                                    QStringLiteral("/motd.txt"));
+        session.setHalfLifePath(loaded.demo.root() + QStringLiteral("/gone"));
+    const QString target = QDir::toNativeSeparators(session.halfLifePath() + QLatin1Char('/') +
+                                                    session.modFolder() + QStringLiteral("/motd.txt"));
     typeLine(form, QStringLiteral("not saved"));
     const QStringList listed = texts(lines);
     const auto messagesBefore = loaded.prompts.messages.size();

@@ -19,7 +19,6 @@ public:
     LauncherUnderTest(const QString& halfLifeName, const QByteArray& serverImage, Environment env = {});
 
     Form1& form() { return *m_form; }
-    LauncherState& state() { return m_form->state(); }
     Supervisor& supervisor() { return m_form->supervisor(); }
     QString root() const { return m_demo.root(); }
     QString halfLife() const { return m_halfLife; }

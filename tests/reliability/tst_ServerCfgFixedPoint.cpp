@@ -20,8 +20,8 @@ namespace {
 // Random values in every control whose edit rewrites server.cfg, without writing: the form is
 // marked as being loaded meanwhile, as it is while server.cfg is read.
 void scramble(Form1& form, RandomInput& random) {
-    const bool loading = form.state().LoadingServerCfg;
-    form.state().LoadingServerCfg = true;
+    const bool held = form.serverCfg().editsHeld();
+    form.serverCfg().setEditsHeld(true);
     for (const QString& name : writeOnEditControls()) {
         QWidget* control = form.findChild<QWidget*>(name);
         if (auto* edit = qobject_cast<QLineEdit*>(control))
@@ -33,7 +33,7 @@ void scramble(Form1& form, RandomInput& random) {
         else
             qFatal("no field control named %s", qPrintable(name));
     }
-    form.state().LoadingServerCfg = loading;
+    form.serverCfg().setEditsHeld(held);
 }
 
 // The first line where two files differ, both ways, for the failure message.

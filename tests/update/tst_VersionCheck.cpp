@@ -98,7 +98,7 @@ std::unique_ptr<Form1> tst_VersionCheck::openLauncher(const QUrl& versionUrl) {
 }
 
 void tst_VersionCheck::runCheck(Form1& form) {
-    QCOMPARE(form.state().HalfLifePath, m_demo->halfLife());
+    QCOMPARE(form.session().halfLifePath(), m_demo->halfLife());
     QSignalSpy finished(&form.versionCheck(), &VersionCheck::checkFinished);
     test::control<QAction>(form, "mnuVersion").trigger();
     QTRY_COMPARE(finished.count(), 1);
@@ -313,7 +313,7 @@ void tst_VersionCheck::noHalfLifeFolderKeepsNoCopy() {
     test::writeFile(m_demo->root() + QStringLiteral("/hlds.cfg"), "\"\",\"\"\r\n");
     m_server->answer(versionPath, ok("4.0\r\n"));
     auto form = openLauncher(m_server->url(versionPath));
-    QCOMPARE(form->state().HalfLifePath, QString());
+    QCOMPARE(form->session().halfLifePath(), QString());
 
     QSignalSpy finished(&form->versionCheck(), &VersionCheck::checkFinished);
     test::control<QAction>(*form, "mnuVersion").trigger();

@@ -49,7 +49,7 @@ QString ServerCfgFields::serverCfgPath() const {
 }
 
 Outcome ServerCfgFields::ReadServerCfg() {
-    m_loading = true;
+    m_editsHeld = true;
     const QString path = serverCfgPath();
 
     m_fileFormat = {};
@@ -58,7 +58,7 @@ Outcome ServerCfgFields::ReadServerCfg() {
         if (failure->kind != FailureKind::FileNotFound)
             return ErrorControl::whileOpening(path, *failure);
         // no server.cfg yet: the form keeps its values and the first edit creates the file
-        m_loading = false;
+        m_editsHeld = false;
         return std::nullopt;
     }
     const ServerCfgReading reading = parseServerCfg(splitLines(std::get<QString>(text)));
@@ -66,7 +66,7 @@ Outcome ServerCfgFields::ReadServerCfg() {
         m_controls.apply(update);
     if (reading.failure)
         return ErrorControl::whileOpening(path, reading.failure);
-    m_loading = false;
+    m_editsHeld = false;
     return std::nullopt;
 }
 
@@ -87,7 +87,7 @@ QString ServerCfgFields::writeFailureText(const Failure& failure) const {
 }
 
 void ServerCfgFields::VariableField_Change() {
-    if (m_loading)
+    if (m_editsHeld)
         return;
     const Outcome failure = WriteServerCfg();
     if (!failure)

@@ -40,10 +40,10 @@ public:
     // After any other failure edits stay held, so they do not write. How the file is stored
     // (encoding, line ends) is kept for the writes that follow. A failure's context names the file.
     Outcome ReadServerCfg();
-    // Edits leave server.cfg alone until ReadServerCfg has read the current folder's file.
-    void holdEdits() { m_loading = true; }
-    // Whether edits are held: while server.cfg is read, and after it could not be read.
-    bool editsHeld() const { return m_loading; }
+    // Held edits leave server.cfg alone: from the choice of a folder until ReadServerCfg has read
+    // its file, and after that file could not be read.
+    void setEditsHeld(bool held) { m_editsHeld = held; }
+    bool editsHeld() const { return m_editsHeld; }
     // Replaces server.cfg with the fields as they are now.
     Outcome WriteServerCfg();
 
@@ -65,7 +65,7 @@ private:
     VariableFieldControls m_controls;
     const LauncherSession& m_session;
     const WindowMessages& m_messages;
-    bool m_loading = false;
+    bool m_editsHeld = false;
     QString m_shownEditFailure; // the write failure last shown for an edit; cleared by a good write
     TextFormat m_fileFormat;    // how server.cfg was stored when last read
 };

@@ -4,6 +4,7 @@
 #include "core/files/ServerFinder.h"
 #include "core/hangprobe/HangProbe.h"
 #include "core/process/Supervisor.h"
+#include "core/session/LauncherSession.h"
 #include "gui/common/WindowMessages.h"
 #include "platform/Platform.h"
 
@@ -21,7 +22,6 @@ class Form1;
 namespace tw {
 
 class UserPrompts;
-class LauncherSession;
 class frmAbout;
 class ServerCfgFields;
 class MapCycleEditor;
@@ -63,11 +63,12 @@ public:
     explicit Form1(Environment environment, QWidget* parent = nullptr);
     ~Form1() override;
 
+    const Environment& environment() const { return m_env; }
     QDateTime now() const;
     // A launcher file ("Mods.txt", "hlds.cfg", ...) in the folder the launcher runs in.
     QString launcherFile(const QString& name) const;
     // The Half-Life and mod folders of this run.
-    const LauncherSession& session() const { return *m_session; }
+    LauncherSession& session() { return *m_session; }
 
     ServerCfgFields& serverCfg() { return *m_serverCfg; }
     MapCycleEditor& mapCycle() { return *m_mapCycle; }

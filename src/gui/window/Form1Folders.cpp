@@ -33,7 +33,7 @@ void Form1::openHalfLifeFolder(const std::function<QString()>& choose) {
         }
         m_session->setHalfLifePath(chosen);
         // edits leave the new folder's server.cfg alone until it has been read
-        m_serverCfg->holdEdits();
+        m_serverCfg->setEditsHeld(true);
         m_ui->txtPath->setText(chosen);
         m_ui->fraFoundServer->hide(); // a folder is set: nothing left to offer
         loadEditorFiles();

@@ -64,7 +64,7 @@ Outcome Form1::LoadSettings() {
     if (m_session->halfLifePath().isEmpty())
         return std::nullopt;
     // edits leave this folder's server.cfg alone until it has been read
-    m_serverCfg->holdEdits();
+    m_serverCfg->setEditsHeld(true);
 
     if (Outcome failure = m_mapCycle->pointMapsListAt(m_session->modFile(QStringLiteral("maps"))))
         return failure;
