@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -63,15 +66,23 @@ void ServerConsole::beginRun(const QString& logPath, const QString& problem) {
 }
 
 void ServerConsole::appendOutput(const QByteArray& bytes) {
-    m_unshown += bytes;
+    m_unshown.append(bytes);
     if (!m_showTimer.isActive())
         m_showTimer.start();
 }
 
 void ServerConsole::showUnshown() {
     m_showTimer.stop();
-    appendLines(m_lines.take(m_unshown, scrollBackLines));
+    // Only the last pieces, those that end with more lines than the scroll-back keeps, are joined;
+    // the lines of the pieces before them would all be dropped.
+    qsizetype first = m_unshown.size();
+    for (qsizetype lineEnds = 0; first > 0 && lineEnds <= scrollBackLines;)
+        lineEnds += m_unshown.at(--first).count('\n');
+    QByteArray bytes;
+    for (qsizetype i = first; i < m_unshown.size(); ++i)
+        bytes += m_unshown.at(i);
     m_unshown.clear();
+    appendLines(m_lines.take(bytes, scrollBackLines));
 }
 
 void ServerConsole::endRun() {
@@ -90,7 +101,31 @@ void ServerConsole::noteEvent(const QString& text) {
 void ServerConsole::appendLines(const QStringList& lines) {
     if (lines.isEmpty())
         return;
+    dropOldestBlocksFor(lines.size());
     m_output->appendPlainText(lines.join(QLatin1Char('\n'))); // one append for the whole batch
+}
+
+// The block limit alone would drop the oldest lines one cursor move per line, laying out each of
+// them first; for a batch of thousands of lines that would be most of the cost of showing it. So
+// room is made here, by character position, which lays out nothing. When the batch fills the
+// scroll-back by itself the old text goes at once; otherwise the last two blocks to go are left to
+// the limit, since removing them lets the document reclaim the text removed before.
+void ServerConsole::dropOldestBlocksFor(qsizetype incoming) {
+    QTextDocument* document = m_output->document();
+    const qsizetype limit = document->maximumBlockCount();
+    if (limit <= 0 || document->isEmpty())
+        return;
+    if (incoming >= limit) {
+        m_output->clear();
+        return;
+    }
+    const qsizetype leftToLimit = 2;
+    const qsizetype drop = document->blockCount() + incoming - limit - leftToLimit;
+    if (drop <= 0)
+        return;
+    QTextCursor cursor(document);
+    cursor.setPosition(document->findBlockByNumber(int(drop)).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 } // namespace tw
