@@ -13,6 +13,11 @@
 
 namespace tw {
 
+namespace {
+// Output waiting to be shown beyond this much is cut down to what the scroll-back keeps.
+constexpr qsizetype unshownBytesToTrim = 1024 * 1024;
+} // namespace
+
 ServerConsole::ServerConsole(const QString& logFolder, QWidget* parent)
     : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmServerConsole"));
@@ -67,21 +72,33 @@ void ServerConsole::beginRun(const QString& logPath, const QString& problem) {
 
 void ServerConsole::appendOutput(const QByteArray& bytes) {
     m_unshown.append(bytes);
+    m_unshownBytes += bytes.size();
+    if (m_unshownBytes > unshownBytesToTrim)
+        dropUnshownBeyondScrollBack();
     if (!m_showTimer.isActive())
         m_showTimer.start();
 }
 
-void ServerConsole::showUnshown() {
-    m_showTimer.stop();
-    // Only the last pieces, those that end with more lines than the scroll-back keeps, are joined;
-    // the lines of the pieces before them would all be dropped.
+// Only the last pieces, those that end with more lines than the scroll-back keeps, are needed; the
+// lines of the pieces before them would all be dropped, so they are let go before they pile up.
+void ServerConsole::dropUnshownBeyondScrollBack() {
     qsizetype first = m_unshown.size();
     for (qsizetype lineEnds = 0; first > 0 && lineEnds <= scrollBackLines;)
         lineEnds += m_unshown.at(--first).count('\n');
+    for (qsizetype i = 0; i < first; ++i)
+        m_unshownBytes -= m_unshown.at(i).size();
+    m_unshown.remove(0, first);
+}
+
+void ServerConsole::showUnshown() {
+    m_showTimer.stop();
+    dropUnshownBeyondScrollBack();
     QByteArray bytes;
-    for (qsizetype i = first; i < m_unshown.size(); ++i)
-        bytes += m_unshown.at(i);
+    bytes.reserve(m_unshownBytes);
+    for (const QByteArray& piece : std::as_const(m_unshown))
+        bytes += piece;
     m_unshown.clear();
+    m_unshownBytes = 0;
     appendLines(m_lines.take(bytes, scrollBackLines));
 }
 

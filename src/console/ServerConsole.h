@@ -33,6 +33,7 @@ public:
 
 private:
     void showUnshown();
+    void dropUnshownBeyondScrollBack();
     void appendLines(const QStringList& lines);
     void dropOldestBlocksFor(qsizetype incoming);
 
@@ -42,6 +43,7 @@ private:
     // Output not shown yet, as it came: a fast server's output is shown a few times a second, and
     // of each batch only the lines that stay in the scroll-back are decoded.
     QList<QByteArray> m_unshown;
+    qsizetype m_unshownBytes = 0;
     QTimer m_showTimer;
 };
 

@@ -138,12 +138,14 @@ void tst_ServerConsole::fastWriterIsShownAndKept() {
 }
 
 void tst_ServerConsole::scrollBackKeepsTheNewestLines_data() {
-    QTest::addColumn<QList<int>>("batches"); // the lines of each batch of output, shown one by one
+    // the lines of each batch of output, shown one by one; a batch comes in pieces of 1,000 lines
+    QTest::addColumn<QList<int>>("batches");
     const int full = ServerConsole::scrollBackLines;
     QTest::newRow("one batch beyond the scroll-back") << QList<int>{full + 700};
     QTest::newRow("a few lines into a full console") << QList<int>{full, 10};
     QTest::newRow("most of the scroll-back into a full console") << QList<int>{full, full - 300};
     QTest::newRow("small batches filling it") << QList<int>{full - 3, 2, 2, 2};
+    QTest::newRow("a burst of megabytes") << QList<int>{300000};
 }
 
 void tst_ServerConsole::scrollBackKeepsTheNewestLines() {
@@ -154,10 +156,12 @@ void tst_ServerConsole::scrollBackKeepsTheNewestLines() {
     QPlainTextEdit& output = console.output();
     int written = 0;
     for (const int lines : batches) {
-        QByteArray bytes;
-        for (int i = 0; i < lines; ++i)
-            bytes += QByteArray::number(++written) + '\n';
-        console.appendOutput(bytes);
+        for (int piece = 0; piece < lines; piece += 1000) {
+            QByteArray bytes;
+            for (int i = piece; i < std::min(lines, piece + 1000); ++i)
+                bytes += QByteArray::number(++written) + '\n';
+            console.appendOutput(bytes);
+        }
         QTRY_COMPARE(output.document()->lastBlock().text(), QString::number(written));
     }
     const int kept = std::min(written, ServerConsole::scrollBackLines);
