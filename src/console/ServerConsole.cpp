@@ -124,9 +124,9 @@ void ServerConsole::appendLines(const QStringList& lines) {
 
 // The block limit alone would drop the oldest lines one cursor move per line, laying out each of
 // them first; for a batch of thousands of lines that would be most of the cost of showing it. So
-// room is made here, by character position, which lays out nothing. When the batch fills the
-// scroll-back by itself the old text goes at once; otherwise the last two blocks to go are left to
-// the limit, since removing them lets the document reclaim the text removed before.
+// room is made here, by character position, which lays out nothing (when the batch fills the
+// scroll-back by itself, the old text goes at once). The document still reclaims the removed text:
+// memory stays flat over thousands of batches.
 void ServerConsole::dropOldestBlocksFor(qsizetype incoming) {
     QTextDocument* document = m_output->document();
     const qsizetype limit = document->maximumBlockCount();
@@ -136,8 +136,7 @@ void ServerConsole::dropOldestBlocksFor(qsizetype incoming) {
         m_output->clear();
         return;
     }
-    const qsizetype leftToLimit = 2;
-    const qsizetype drop = document->blockCount() + incoming - limit - leftToLimit;
+    const qsizetype drop = document->blockCount() + incoming - limit;
     if (drop <= 0)
         return;
     QTextCursor cursor(document);
