@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -25,6 +26,8 @@ private slots:
     void menuOpensAWindowBesideTheMainWindow();
     void showsTheServersLinesAsTheyCome();
     void fastWriterIsShownAndKept();
+    void scrollBackKeepsTheNewestLines_data();
+    void scrollBackKeepsTheNewestLines();
 
 private:
     std::unique_ptr<test::DemoCopy> m_demo;
@@ -134,6 +137,42 @@ void tst_ServerConsole::fastWriterIsShownAndKept() {
     QCOMPARE(logged.size(), 100001); // the last line ends with a newline
     QCOMPARE(logged.at(0), QByteArray("1"));
     QCOMPARE(logged.at(99999), QByteArray("100000"));
+}
+
+void tst_ServerConsole::scrollBackKeepsTheNewestLines_data() {
+    // the lines of each batch of output, shown one by one; a batch comes in pieces of 1,000 lines
+    QTest::addColumn<QList<int>>("batches");
+    const int full = ServerConsole::scrollBackLines;
+    QTest::newRow("one batch beyond the scroll-back") << QList<int>{full + 700};
+    QTest::newRow("a few lines into a full console") << QList<int>{full, 10};
+    QTest::newRow("most of the scroll-back into a full console") << QList<int>{full, full - 300};
+    QTest::newRow("small batches filling it") << QList<int>{full - 3, 2, 2, 2};
+    QTest::newRow("a burst of megabytes") << QList<int>{300000};
+}
+
+void tst_ServerConsole::scrollBackKeepsTheNewestLines() {
+    QFETCH(QList<int>, batches);
+    ServerConsole console(m_logFolder);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QPlainTextEdit& output = console.output();
+    int written = 0;
+    for (const int lines : batches) {
+        for (int piece = 0; piece < lines; piece += 1000) {
+            QByteArray bytes;
+            for (int i = piece; i < std::min(lines, piece + 1000); ++i)
+                bytes += QByteArray::number(++written) + '\n';
+            console.appendOutput(bytes);
+        }
+        QTRY_COMPARE(output.document()->lastBlock().text(), QString::number(written));
+    }
+    const int kept = std::min(written, ServerConsole::scrollBackLines);
+    QCOMPARE(output.blockCount(), kept);
+    QCOMPARE(output.document()->firstBlock().text(), QString::number(written - kept + 1));
+    // the view follows the newest line
+    const QScrollBar* bar = output.verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(tst_ServerConsole)
