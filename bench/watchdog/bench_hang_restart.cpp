@@ -9,10 +9,15 @@
 //   prints hangs, restart_s (median) and slowest_s
 #include "BenchFolder.h"
 #include "BenchTiming.h"
-#include "process/Supervisor.h"
-#include "ui_Form1.h"
+#include "Controls.h"
+#include "core/process/Supervisor.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -22,6 +27,7 @@
 
 using namespace tw;
 using namespace tw::bench;
+using tw::test::control;
 
 namespace {
 
@@ -72,13 +78,13 @@ int main(int argc, char* argv[]) {
     env.serverLogFolder = demo.root() + QStringLiteral("/server-logs");
     const auto form = std::make_unique<Form1>(std::move(env));
     form->Form_Load();
-    Ui::Form1& ui = form->ui();
-    ui.txtPort->setText(QString::number(freeUdpPort()));
-    ui.cmbMap->setEditText(QStringLiteral("de_dust2"));
-    ui.chkServerDoc->setCheckState(Qt::Unchecked);
-    ui.chkTime->setCheckState(Qt::Unchecked);
-    ui.ChkAlwaysUp->setCheckState(Qt::Checked);
-    ui.chkRestartIfHung->setChecked(true);
+    control<QLineEdit>(*form, "txtPort").setText(QString::number(freeUdpPort()));
+    control<QComboBox>(*form, "cmbMap").setEditText(QStringLiteral("de_dust2"));
+    control<QCheckBox>(*form, "chkServerDoc").setCheckState(Qt::Unchecked);
+    control<QCheckBox>(*form, "chkTime").setCheckState(Qt::Unchecked);
+    control<QCheckBox>(*form, "ChkAlwaysUp").setCheckState(Qt::Checked);
+    control<QCheckBox>(*form, "chkRestartIfHung").setChecked(true);
+    const QLabel& status = control<QLabel>(*form, "lblServerStatus");
     form->show();
 
     Supervisor& supervisor = form->supervisor();
@@ -88,13 +94,13 @@ int main(int argc, char* argv[]) {
         started = Clock::now();
         ++starts;
     });
-    ui.mnuStart->trigger();
+    control<QAction>(*form, "mnuStart").trigger();
     supervisor.watchdogTick(); // the first start at once rather than a tick later
 
     std::vector<double> restartS;
     for (int hang = 0; hang < hangs; ++hang) {
         // the first answer comes when the grace is over and the first query is sent
-        if (!waitFor([&] { return starts == hang + 1 && !ui.lblServerStatus->text().isEmpty(); }, patienceMs))
+        if (!waitFor([&] { return starts == hang + 1 && !status.text().isEmpty(); }, patienceMs))
             fail("the server never answered after its grace period");
         const std::int64_t pid = supervisor.serverPid();
         const Clock::time_point silent = Clock::now();
@@ -106,7 +112,7 @@ int main(int argc, char* argv[]) {
         restartS.push_back(std::chrono::duration<double>(started - silent).count());
     }
 
-    ui.mnuStop->trigger();
+    control<QAction>(*form, "mnuStop").trigger();
     waitFor([&] { return supervisor.serverPid() == 0; }, patienceMs);
 
     report("hangs", hangs);
