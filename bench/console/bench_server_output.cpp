@@ -1,6 +1,8 @@
 // 100,000 lines of server output: the launcher's CPU time to read them from the captured pipe,
 // write the run log and show them in the open "Server Console", against the CPU time `cat` needs
-// to copy the same lines into a file. The writer in both cases is `cat` of one prepared file.
+// to copy the same lines into a file. The writer in both cases is `cat` of one prepared file. Each
+// run lasts until the console shows the run's last line and has drawn it, so it counts its own
+// showing (the console shows a burst a moment after it begins).
 #include "BenchTiming.h"
 #include "gui/console/ServerConsole.h"
 #include "platform/Platform.h"
@@ -9,7 +11,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -17,6 +21,12 @@ using namespace tw;
 using namespace tw::bench;
 
 namespace {
+
+constexpr int lineCount = 100000;
+
+QString lineText(int number) {
+    return QStringLiteral("L %1 server output line of a typical length").arg(number);
+}
 
 double cpuMs(int who) {
     rusage usage{};
@@ -26,7 +36,8 @@ double cpuMs(int who) {
 }
 
 // The launcher's CPU milliseconds for one run of `cat lines` through the captured pipe.
-double launcherRunMs(const QString& lines, const QString& logs, ServerConsole& console) {
+double launcherRunMs(const QString& lines, const QString& logs, ServerConsole& console,
+                     const QString& lastLine) {
     ServerOutputCapture capture{ServerLogFolder(logs)};
     QObject::connect(&capture, &ServerOutputCapture::runStarted, &console, &ServerConsole::beginRun);
     QObject::connect(&capture, &ServerOutputCapture::received, &console, &ServerConsole::appendOutput);
@@ -44,9 +55,10 @@ double launcherRunMs(const QString& lines, const QString& logs, ServerConsole& c
         std::exit(1);
     }
     capture.beginRun(process->output, QDateTime::currentDateTime());
-    while (!ended)
+    // until the output has ended and the console shows its last line, then draws it
+    while (!ended || console.output().document()->lastBlock().text() != lastLine)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents(); // the console's own layout work
+    QCoreApplication::processEvents();
     const double spent = cpuMs(RUSAGE_SELF) - before;
     capture.endRun();
     while (!platform::processHasEnded(*process))
@@ -73,15 +85,15 @@ int main(int argc, char** argv) {
         QFile file(lines);
         if (!file.open(QIODevice::WriteOnly))
             return 1;
-        for (int i = 1; i <= 100000; ++i)
-            file.write("L " + QByteArray::number(i) + " server output line of a typical length\n");
+        for (int i = 1; i <= lineCount; ++i)
+            file.write(lineText(i).toUtf8() + '\n');
     }
     ServerConsole console(folder.filePath("logs"));
     console.show();
 
     std::vector<double> ours, baseline;
     for (int i = 0; i < runs; ++i) {
-        ours.push_back(launcherRunMs(lines, folder.filePath("logs"), console));
+        ours.push_back(launcherRunMs(lines, folder.filePath("logs"), console, lineText(lineCount)));
         baseline.push_back(catRunMs(lines, folder.filePath("copy.txt")));
     }
     report("ours_ms", median(ours));

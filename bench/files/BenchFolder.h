@@ -4,7 +4,7 @@
 // over it that answers its own message boxes.
 
 #include "gui/window/Form1.h"
-#include "gui/window/UserPrompts.h"
+#include "gui/common/UserPrompts.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -6,14 +6,16 @@
 //   bench_big_folder [--runs N] [--folder DIR]      prints ours_ms and baseline_ms (medians)
 #include "BenchFolder.h"
 #include "BenchTiming.h"
-#include "ui_Form1.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QListWidget>
 #include <cstdio>
 
 using namespace tw;
 using namespace tw::bench;
+using tw::test::control;
 
 namespace {
 
@@ -61,8 +63,9 @@ int main(int argc, char* argv[]) {
         const Clock::time_point start = Clock::now();
         form.Form_Load();
         const double oursMs = millisecondsSince(start);
-        if (form.ui().File2->count() < maps || form.ui().lstMapCycle->count() != lines ||
-            form.ui().lstMotd->count() != lines) {
+        if (control<QListWidget>(form, "File2").count() < maps ||
+            control<QListWidget>(form, "lstMapCycle").count() != lines ||
+            control<QListWidget>(form, "lstMotd").count() != lines) {
             std::fprintf(stderr, "bench_big_folder: the load did not show every map and line\n");
             return 1;
         }

@@ -5,16 +5,18 @@
 //   bench_field_edit [--runs N] [--folder DIR]      prints ours_ms and baseline_ms (medians)
 #include "BenchFolder.h"
 #include "BenchTiming.h"
-#include "ui_Form1.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 using namespace tw;
 using namespace tw::bench;
+using tw::test::control;
 
 namespace {
 
@@ -42,7 +44,7 @@ int main(int argc, char* argv[]) {
     const DemoFolder demo(QString::fromStdString(textOption(argc, argv, "folder", "/tmp")));
     SilentPrompts prompts;
     const auto form = loadedForm(demo.root(), prompts);
-    QLineEdit& field = *form->ui().txtTimeLimit;
+    QLineEdit& field = control<QLineEdit>(*form, "txtTimeLimit");
     const QString serverCfg = demo.mod(QStringLiteral("server.cfg"));
     const std::string plainTarget = demo.mod(QStringLiteral("plain.cfg")).toStdString();
 

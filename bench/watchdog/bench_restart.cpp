@@ -12,10 +12,13 @@
 //   prints process_ms, window_ms, standin_window_ms (medians) and loop_starts
 #include "BenchFolder.h"
 #include "BenchTiming.h"
+#include "Controls.h"
 #include "core/process/WindowLookup.h"
-#include "ui_Form1.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -24,6 +27,7 @@
 
 using namespace tw;
 using namespace tw::bench;
+using tw::test::control;
 
 namespace {
 
@@ -53,11 +57,11 @@ std::unique_ptr<Form1> alwaysUpLauncher(const QString& folder, SilentPrompts& pr
         env.timings.brake.quickExit = std::chrono::milliseconds(0);
     auto form = std::make_unique<Form1>(std::move(env));
     form->Form_Load();
-    Ui::Form1& ui = form->ui();
-    ui.cmbMap->setEditText(QStringLiteral("de_dust2"));
-    ui.chkServerDoc->setCheckState(Qt::Unchecked);
-    ui.chkTime->setCheckState(Qt::Unchecked);
-    ui.ChkAlwaysUp->setCheckState(Qt::Checked);
+    Form1& window = *form;
+    control<QComboBox>(window, "cmbMap").setEditText(QStringLiteral("de_dust2"));
+    control<QCheckBox>(window, "chkServerDoc").setCheckState(Qt::Unchecked);
+    control<QCheckBox>(window, "chkTime").setCheckState(Qt::Unchecked);
+    control<QCheckBox>(window, "ChkAlwaysUp").setCheckState(Qt::Checked);
     form->show();
     return form;
 }
@@ -105,7 +109,7 @@ int main(int argc, char* argv[]) {
         Supervisor& supervisor = form->supervisor();
         Clock::time_point started = Clock::now();
         QObject::connect(&supervisor, &Supervisor::processStarted, [&started] { started = Clock::now(); });
-        form->ui().mnuStart->trigger();
+        control<QAction>(*form, "mnuStart").trigger();
         supervisor.watchdogTick(); // the first start at once rather than a tick later
         if (!waitFor([&] { return hasWindow(supervisor.serverPid()); }, patienceMs))
             fail("the first server never came up");
@@ -124,7 +128,7 @@ int main(int argc, char* argv[]) {
             processMs.push_back(std::chrono::duration<double, std::milli>(started - killed).count());
             QTest::qWait(200); // the new server settles before the next kill
         }
-        form->ui().mnuStop->trigger();
+        control<QAction>(*form, "mnuStop").trigger();
         waitFor([&] { return supervisor.serverPid() == 0; }, patienceMs);
     }
 
@@ -133,10 +137,10 @@ int main(int argc, char* argv[]) {
         qputenv("TARNWICK_STANDIN_EXIT_AT_ONCE", "1");
         const auto form = alwaysUpLauncher(demo.root(), prompts, true);
         QObject::connect(&form->supervisor(), &Supervisor::processStarted, [&loopStarts] { ++loopStarts; });
-        form->ui().mnuStart->trigger();
+        control<QAction>(*form, "mnuStart").trigger();
         form->supervisor().watchdogTick();
         QTest::qWait(loopSeconds * 1000);
-        form->ui().mnuStop->trigger();
+        control<QAction>(*form, "mnuStop").trigger();
         qunsetenv("TARNWICK_STANDIN_EXIT_AT_ONCE");
     }
 

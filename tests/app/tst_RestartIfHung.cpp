@@ -1,8 +1,9 @@
 // "Restart If Hung": off by default, kept in the launcher's own options file, hlds.cfg untouched.
 #include "TestSupport.h"
 #include "core/files/LauncherOptions.h"
-#include "ui_Form1.h"
 
+#include <QCheckBox>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace tw;
@@ -35,10 +36,10 @@ void tst_RestartIfHung::readAtStartUp() {
     test::RecordingPrompts prompts;
     auto form = test::makeForm(demo.root(), prompts);
     form->Form_Load();
-    QCheckBox* box = form->ui().chkRestartIfHung;
+    QCheckBox* box = &test::control<QCheckBox>(*form, "chkRestartIfHung");
     QCOMPARE(box->isChecked(), ticked);
     // beside "Always Up", on the Command Line tab
-    QCOMPARE(box->parentWidget(), form->ui().ChkAlwaysUp->parentWidget());
+    QCOMPARE(box->parentWidget(), test::control<QCheckBox>(*form, "ChkAlwaysUp").parentWidget());
 }
 
 void tst_RestartIfHung::savedOnChange() {
@@ -50,9 +51,9 @@ void tst_RestartIfHung::savedOnChange() {
         form->Form_Load();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->ui().SSTab1->setCurrentIndex(0);
-        QTest::mouseClick(form->ui().chkRestartIfHung, Qt::LeftButton);
-        QVERIFY(form->ui().chkRestartIfHung->isChecked());
+        test::control<QTabWidget>(*form, "SSTab1").setCurrentIndex(0);
+        QTest::mouseClick(&test::control<QCheckBox>(*form, "chkRestartIfHung"), Qt::LeftButton);
+        QVERIFY(test::control<QCheckBox>(*form, "chkRestartIfHung").isChecked());
         // saved at once, before the window closes
         QVERIFY(LauncherOptions(demo.root() + "/tarnwick.ini").restartIfHung());
     }
@@ -60,8 +61,8 @@ void tst_RestartIfHung::savedOnChange() {
     {
         auto form = test::makeForm(demo.root(), prompts);
         form->Form_Load();
-        QVERIFY(form->ui().chkRestartIfHung->isChecked());
-        form->ui().chkRestartIfHung->setChecked(false);
+        QVERIFY(test::control<QCheckBox>(*form, "chkRestartIfHung").isChecked());
+        test::control<QCheckBox>(*form, "chkRestartIfHung").setChecked(false);
     }
     QVERIFY(!LauncherOptions(demo.root() + "/tarnwick.ini").restartIfHung());
     QVERIFY(prompts.messages.empty());
@@ -74,7 +75,7 @@ void tst_RestartIfHung::failedSaveIsReported() {
         QSKIP(qPrintable(folder.problem()));
     test::RecordingPrompts prompts;
     auto form = test::makeForm(folder.path(), prompts);
-    form->ui().chkRestartIfHung->setChecked(true);
+    test::control<QCheckBox>(*form, "chkRestartIfHung").setChecked(true);
     QCOMPARE(prompts.texts().size(), 1);
     QVERIFY(prompts.texts().first().contains("Cannot save the launcher's options"));
     QCOMPARE(test::readFile(folder.path() + "/tarnwick.ini"), QByteArray("[Server]\nRestartIfHung=false\n"));

@@ -2,8 +2,11 @@
 // byte after an edit elsewhere in the file, and a character the file cannot hold is refused.
 #include "BuildConfig.h"
 #include "TestSupport.h"
-#include "ui_Form1.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 using namespace tw;
@@ -52,7 +55,6 @@ struct Loaded {
         form = makeForm(demo.root(), prompts);
         form->Form_Load();
     }
-    Ui::Form1& ui() { return form->ui(); }
     DemoCopy demo;
     RecordingPrompts prompts;
     std::unique_ptr<Form1> form;
@@ -105,21 +107,23 @@ void FileEncodingsTest::untouchedTextComesBackByteForByte() {
     }
     Loaded loaded(file, fileBytes(before, encoding, lineEnd));
     QCOMPARE(loaded.prompts.texts(), QStringList{});
-    Ui::Form1& ui = loaded.ui();
+    Form1& form = *loaded.form;
 
     if (file == "server.cfg") {
-        QCOMPARE(ui.txtServer->text(), QStringLiteral("Caf\u00e9 \u2018Bar\u2019 \u20ac5"));
-        ui.chkFF->click();
+        QCOMPARE(control<QLineEdit>(form, "txtServer").text(),
+                 QStringLiteral("Caf\u00e9 \u2018Bar\u2019 \u20ac5"));
+        control<QCheckBox>(form, "chkFF").click();
     } else if (file == "mapcycle.txt") {
-        QCOMPARE(ui.lstMapCycle->item(1)->text(), QStringLiteral("cs_caf\u00e9"));
-        ui.lstMapCycle->setCurrentRow(3);
-        QTest::mouseClick(ui.cmdMapRemove, Qt::LeftButton);
-        QTest::mouseClick(ui.cmdSave, Qt::LeftButton);
+        QCOMPARE(control<QListWidget>(form, "lstMapCycle").item(1)->text(), QStringLiteral("cs_caf\u00e9"));
+        control<QListWidget>(form, "lstMapCycle").setCurrentRow(3);
+        QTest::mouseClick(&control<QPushButton>(form, "cmdMapRemove"), Qt::LeftButton);
+        QTest::mouseClick(&control<QPushButton>(form, "cmdSave"), Qt::LeftButton);
     } else {
-        QCOMPARE(ui.lstMotd->item(0)->text(), QStringLiteral("Bienvenue au Caf\u00e9"));
-        ui.txtMotdAdd->setText("Open late");
-        QTest::mouseClick(ui.Command1, Qt::LeftButton);
-        QTest::mouseClick(ui.cmdMotdSave, Qt::LeftButton);
+        QCOMPARE(control<QListWidget>(form, "lstMotd").item(0)->text(),
+                 QStringLiteral("Bienvenue au Caf\u00e9"));
+        control<QLineEdit>(form, "txtMotdAdd").setText("Open late");
+        QTest::mouseClick(&control<QPushButton>(form, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(&control<QPushButton>(form, "cmdMotdSave"), Qt::LeftButton);
     }
     QCOMPARE(loaded.prompts.texts(), QStringList{});
     QCOMPARE(readFile(loaded.demo.mod(file)), fileBytes(after, encoding, lineEnd));
@@ -142,11 +146,11 @@ void FileEncodingsTest::characterTheFileCannotHoldIsRefused() {
     QCOMPARE(loaded.prompts.texts(), QStringList{});
     const QString typed = QStringLiteral("Gy\u0151r");
     if (file == "server.cfg") {
-        loaded.ui().txtServer->setText(typed);
+        control<QLineEdit>(*loaded.form, "txtServer").setText(typed);
     } else {
-        loaded.ui().txtMotdAdd->setText(typed);
-        QTest::mouseClick(loaded.ui().Command1, Qt::LeftButton);
-        QTest::mouseClick(loaded.ui().cmdMotdSave, Qt::LeftButton);
+        control<QLineEdit>(*loaded.form, "txtMotdAdd").setText(typed);
+        QTest::mouseClick(&control<QPushButton>(*loaded.form, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(&control<QPushButton>(*loaded.form, "cmdMotdSave"), Qt::LeftButton);
     }
 
     QCOMPARE(loaded.prompts.messages.size(), size_t(1));

@@ -1,10 +1,16 @@
 // Choosing folders, following the path field and the mod.
 #include "TestSupport.h"
-#include "ui_Form1.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QWidget>
 
 using namespace tw;
 using namespace tw::test;
@@ -51,27 +57,27 @@ void FoldersTest::findHalfLifeLoadsAndSaves() {
     DemoCopy other;
     writeFile(other.mod("mapcycle.txt"), "cs_italy\r\n");
     m_prompts.folderAnswers.push_back(other.halfLife());
-    QTest::mouseClick(m_form->ui().cmdFindHL, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(*m_form, "cmdFindHL"), Qt::LeftButton);
 
     QCOMPARE(m_prompts.texts(), QStringList{});
-    QCOMPARE(m_form->state().HalfLifePath, other.halfLife());
-    QCOMPARE(m_form->ui().txtPath->text(), other.halfLife());
-    QCOMPARE(m_form->ui().lstMapCycle->count(), 1);
-    QCOMPARE(m_form->ui().cmbMap->itemText(0), QString("cs_italy"));
+    QCOMPARE(m_form->session().halfLifePath(), other.halfLife());
+    QCOMPARE(control<QLineEdit>(*m_form, "txtPath").text(), other.halfLife());
+    QCOMPARE(control<QListWidget>(*m_form, "lstMapCycle").count(), 1);
+    QCOMPARE(control<QComboBox>(*m_form, "cmbMap").itemText(0), QString("cs_italy"));
     QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), "\"" + other.halfLife().toUtf8() + "\",\"\"\r\n");
 }
 
 void FoldersTest::findHalfLifeCancelled() {
     const QByteArray settings = readFile(m_demo->root() + "/hlds.cfg");
-    QTest::mouseClick(m_form->ui().cmdFindHL, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(*m_form, "cmdFindHL"), Qt::LeftButton);
 
     QCOMPARE(m_prompts.texts(), QStringList{"Couldn't find folder."});
     QCOMPARE(m_prompts.messages.front().title, QString("Tarnwick"));
-    QCOMPARE(m_form->state().HalfLifePath, QString());
-    QCOMPARE(m_form->ui().txtPath->text(), m_demo->halfLife());
-    QCOMPARE(m_form->ui().lstMapCycle->count(), 0);
-    QCOMPARE(m_form->ui().cmbMap->count(), 0);
-    QCOMPARE(m_form->ui().lstMotd->count(), 0);
+    QCOMPARE(m_form->session().halfLifePath(), QString());
+    QCOMPARE(control<QLineEdit>(*m_form, "txtPath").text(), m_demo->halfLife());
+    QCOMPARE(control<QListWidget>(*m_form, "lstMapCycle").count(), 0);
+    QCOMPARE(control<QComboBox>(*m_form, "cmbMap").count(), 0);
+    QCOMPARE(control<QListWidget>(*m_form, "lstMotd").count(), 0);
     QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), settings);
 }
 
@@ -90,10 +96,10 @@ void FoldersTest::findHalfLifeWithoutMapCycleGoesOn() {
     QVERIFY(m_prompts.messages.front().text.endsWith("Opening " +
                                                      QDir::toNativeSeparators(other.mod("mapcycle.txt"))));
     QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), "\"" + other.halfLife().toUtf8() + "\",\"\"\r\n");
-    QVERIFY(m_form->ui().lstMotd->count() > 0);
-    QCOMPARE(m_form->ui().txtServer->text(), QString("Other Name"));
+    QVERIFY(control<QListWidget>(*m_form, "lstMotd").count() > 0);
+    QCOMPARE(control<QLineEdit>(*m_form, "txtServer").text(), QString("Other Name"));
 
-    m_form->ui().chkFF->click();
+    control<QCheckBox>(*m_form, "chkFF").click();
     held.replace("mp_friendlyfire 0\r\n", "mp_friendlyfire 1\r\n");
     QCOMPARE(readFile(other.mod("server.cfg")), held);
 }
@@ -111,8 +117,8 @@ void FoldersTest::findHalfLifeBlocksEditsUntilServerCfgIsRead() {
     QCOMPARE(m_prompts.messages.size(), size_t(1));
     QVERIFY(m_prompts.messages.front().text.endsWith("Opening " +
                                                      QDir::toNativeSeparators(m_demo->root() + "/hlds.cfg")));
-    m_form->ui().chkFF->click();
-    QTest::keyClicks(m_form->ui().txtServer, "x");
+    control<QCheckBox>(*m_form, "chkFF").click();
+    QTest::keyClicks(&control<QLineEdit>(*m_form, "txtServer"), "x");
     QCOMPARE(readFile(other.mod("server.cfg")), otherHeld);
     QCOMPARE(readFile(m_demo->mod("server.cfg")), ownHeld);
 }
@@ -132,7 +138,7 @@ void FoldersTest::findRefusesAPathHoldingAQuote() {
     const QByteArray settings = readFile(m_demo->root() + "/hlds.cfg");
     const QString folder = m_demo->root() + "/say \"hi\"";
     QVERIFY(QDir().mkpath(folder + "/cstrike/maps"));
-    m_form->ui().txtServerDoc->setText("/opt/serverdoc");
+    control<QLineEdit>(*m_form, "txtServerDoc").setText("/opt/serverdoc");
     m_prompts.folderAnswers.push_back(folder);
     if (halfLife)
         m_form->cmdFindHL_Click();
@@ -144,20 +150,20 @@ void FoldersTest::findRefusesAPathHoldingAQuote() {
     QVERIFY2(shown.contains(QDir::toNativeSeparators(folder)) && shown.contains("double quote"),
              qPrintable(shown));
     QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), settings);
-    QCOMPARE(m_form->ui().txtServerDoc->text(), QString("/opt/serverdoc"));
-    QCOMPARE(m_form->ui().txtPath->text(), m_demo->halfLife());
-    QVERIFY(m_form->state().HalfLifePath != folder);
+    QCOMPARE(control<QLineEdit>(*m_form, "txtServerDoc").text(), QString("/opt/serverdoc"));
+    QCOMPARE(control<QLineEdit>(*m_form, "txtPath").text(), m_demo->halfLife());
+    QVERIFY(m_form->session().halfLifePath() != folder);
 }
 
 void FoldersTest::findServerDocCancelled() {
-    m_form->ui().txtServerDoc->setText("/opt/serverdoc");
+    control<QLineEdit>(*m_form, "txtServerDoc").setText("/opt/serverdoc");
     m_form->cmdFindSD_Click();
 
     QCOMPARE(m_prompts.texts(), QStringList{"Couldn't find folder."});
-    QCOMPARE(m_form->ui().txtServerDoc->text(), QString());
+    QCOMPARE(control<QLineEdit>(*m_form, "txtServerDoc").text(), QString());
     QCOMPARE(readFile(m_demo->root() + "/hlds.cfg"), "\"" + m_demo->halfLife().toUtf8() + "\",\"\"\r\n");
-    QVERIFY(m_form->ui().chkServerDoc->isEnabled());
-    QCOMPARE(m_form->ui().chkServerDoc->checkState(), Qt::Unchecked);
+    QVERIFY(control<QCheckBox>(*m_form, "chkServerDoc").isEnabled());
+    QCOMPARE(control<QCheckBox>(*m_form, "chkServerDoc").checkState(), Qt::Unchecked);
 }
 
 void FoldersTest::findServerDocReportsAFailedSave() {
@@ -167,11 +173,11 @@ void FoldersTest::findServerDocReportsAFailedSave() {
 
     QCOMPARE(m_prompts.messages.size(), size_t(1));
     QVERIFY(m_prompts.messages.front().text.contains(QDir::toNativeSeparators(m_demo->root() + "/hlds.cfg")));
-    QCOMPARE(m_form->ui().txtServerDoc->text(), QString("/opt/serverdoc"));
+    QCOMPARE(control<QLineEdit>(*m_form, "txtServerDoc").text(), QString("/opt/serverdoc"));
 }
 
 void FoldersTest::typingAPathReportsEachMissingMapsFolder() {
-    QLineEdit* path = m_form->ui().txtPath;
+    QLineEdit* path = &control<QLineEdit>(*m_form, "txtPath");
     path->clear();
     m_prompts.messages.clear();
     QTest::keyClicks(path, "/x");
@@ -186,8 +192,8 @@ void FoldersTest::typingAPathReportsEachMissingMapsFolder() {
     QFile::remove(other.mod("maps/de_dust.bsp"));
     path->setText(other.halfLife());
     QCOMPARE(m_prompts.texts(), QStringList{});
-    QCOMPARE(m_form->ui().File2->count(), 9);
-    QCOMPARE(m_form->state().HalfLifePath, m_demo->halfLife()); // the path field alone does not change it
+    QCOMPARE(control<QListWidget>(*m_form, "File2").count(), 9);
+    QCOMPARE(m_form->session().halfLifePath(), m_demo->halfLife()); // the path field alone does not change it
 }
 
 void FoldersTest::modFollowsItsText() {
@@ -196,9 +202,9 @@ void FoldersTest::modFollowsItsText() {
     RecordingPrompts prompts;
     auto form = makeForm(m_demo->root(), prompts);
     form->Form_Load();
-    QVERIFY(form->ui().cmbMod->isEnabled());
-    form->ui().cmbMod->setEditText("valve");
-    QCOMPARE(form->state().ModFolder, QString("valve"));
+    QVERIFY(control<QComboBox>(*form, "cmbMod").isEnabled());
+    control<QComboBox>(*form, "cmbMod").setEditText("valve");
+    QCOMPARE(form->session().modFolder(), QString("valve"));
 }
 
 namespace {
@@ -239,14 +245,14 @@ void FoldersTest::foundServerIsOffered() {
     form->Form_Load();
 
     QCOMPARE(prompts.texts(), QStringList{});
-    QCOMPARE(form->ui().fraFoundServer->isVisibleTo(form.get()), offered);
+    QCOMPARE(control<QWidget>(*form, "fraFoundServer").isVisibleTo(form.get()), offered);
     if (offered) {
-        QCOMPARE(form->ui().lblFoundServer->text(),
+        QCOMPARE(control<QLabel>(*form, "lblFoundServer").text(),
                  "Found a server in " + QDir::toNativeSeparators(home.root() + "/hlds"));
-        QCOMPARE(form->ui().cmdUseServer->text(), QString("Use it"));
+        QCOMPARE(control<QPushButton>(*form, "cmdUseServer").text(), QString("Use it"));
     }
     // never chosen silently
-    QCOMPARE(form->state().HalfLifePath, stored);
+    QCOMPARE(form->session().halfLifePath(), stored);
     QCOMPARE(readFile(home.root() + "/hlds.cfg"), settings);
 }
 
@@ -262,21 +268,23 @@ void FoldersTest::useItOpensTheFoundServer() {
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
 
-    form->ui().cmdFindHL->setFocus();
+    control<QPushButton>(*form, "cmdFindHL").setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->ui().cmdUseServer);
-    QVERIFY(form->ui().cmdUseServer->accessibleDescription().endsWith(QDir::toNativeSeparators(server)));
-    QTest::keyClick(form->ui().cmdUseServer, Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), &control<QPushButton>(*form, "cmdUseServer"));
+    QVERIFY(control<QPushButton>(*form, "cmdUseServer")
+                .accessibleDescription()
+                .endsWith(QDir::toNativeSeparators(server)));
+    QTest::keyClick(&control<QPushButton>(*form, "cmdUseServer"), Qt::Key_Space);
 
     QCOMPARE(prompts.texts(), QStringList{});
-    QCOMPARE(form->state().HalfLifePath, server);
-    QCOMPARE(form->ui().txtPath->text(), server);
-    QCOMPARE(form->ui().File2->count(), 10);
-    QCOMPARE(form->ui().lstMapCycle->count(), 5);
-    QCOMPARE(form->ui().cmbMap->count(), 5);
-    QVERIFY(form->ui().lstMotd->count() > 0);
+    QCOMPARE(form->session().halfLifePath(), server);
+    QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), server);
+    QCOMPARE(control<QListWidget>(*form, "File2").count(), 10);
+    QCOMPARE(control<QListWidget>(*form, "lstMapCycle").count(), 5);
+    QCOMPARE(control<QComboBox>(*form, "cmbMap").count(), 5);
+    QVERIFY(control<QListWidget>(*form, "lstMotd").count() > 0);
     QCOMPARE(readFile(home.root() + "/hlds.cfg"), "\"" + server.toUtf8() + "\",\"\"\r\n");
-    QVERIFY(!form->ui().fraFoundServer->isVisible());
+    QVERIFY(!control<QWidget>(*form, "fraFoundServer").isVisible());
 }
 
 QTEST_MAIN(FoldersTest)

@@ -1,15 +1,18 @@
 // The main window as designed: every control's default, tooltip and state, and its accessibility.
 #include "TestSupport.h"
 #include "core/text/CheckBoxValue.h"
-#include "ui_Form1.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -74,8 +77,8 @@ void Form1Test::designDefaults_data() {
     row("txtPlayers", "10", "Maximum # of players up to 20");
     row("txtHeapSize", "", "Enter Heapsize in bytes or leave blank for default.");
     row("ChkAlwaysUp", "Always Up", "Restarts Server If Crash Occurs", 0);
-    row("chkRestartIfHung", "Restart If Hung", "Restarts the server when it stops answering queries for 60 seconds",
-        0);
+    row("chkRestartIfHung", "Restart If Hung",
+        "Restarts the server when it stops answering queries for 60 seconds", 0);
     row("cmdReset", "Reset", "Update above with saved data from mapcycle.txt");
     row("cmdClear", "Clear", "Clear contents of above, will not save");
     row("cmdSave", "Save", "Save mapcycle.txt");
@@ -170,35 +173,35 @@ void Form1Test::designDefaults() {
 }
 
 void Form1Test::windowShape() {
-    Ui::Form1& ui = m_form->ui();
     QCOMPARE(m_form->windowTitle(), QString("Tarnwick: Idle"));
     QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    const QTabWidget& pages = control<QTabWidget>(*m_form, "SSTab1");
     QStringList tabs;
-    for (int i = 0; i < ui.SSTab1->count(); ++i)
-        tabs << ui.SSTab1->tabText(i);
+    for (int i = 0; i < pages.count(); ++i)
+        tabs << pages.tabText(i);
     QCOMPARE(tabs, (QStringList{"Command Line", "Server.cfg", "MOTD/ServerDoc", "Scheduler"}));
-    QCOMPARE(ui.FraScheduele->title(), QString("Schedueler"));
+    QCOMPARE(control<QGroupBox>(*m_form, "FraScheduele").title(), QString("Schedueler"));
     QCOMPARE(
-        ui.Label11->text(),
+        control<QLabel>(*m_form, "Label11").text(),
         QString(
             "Scheduler: If you check a day, it will run every hour for that given day. If you select time "
             "also, The program will run between those hours on the selected days. Set time to 0:00 and "
             "0:00 to disable time function. Time is based on Military (24hour) clock."));
-    QCOMPARE(ui.txtPlayers->maxLength(), 2);
-    QCOMPARE(ui.txtHeapSize->maxLength(), 6);
+    QCOMPARE(control<QLineEdit>(*m_form, "txtPlayers").maxLength(), 2);
+    QCOMPARE(control<QLineEdit>(*m_form, "txtHeapSize").maxLength(), 6);
 
     // the tray menu is not on the menu bar
     QStringList bar;
-    for (QAction* action : ui.menubar->actions())
+    for (QAction* action : control<QMenuBar>(*m_form, "menubar").actions())
         bar << action->text();
     QCOMPARE(bar, (QStringList{"File", "Server"}));
     QStringList tray;
-    for (QAction* action : ui.mnuPopupMenu->actions())
+    for (QAction* action : control<QMenu>(*m_form, "mnuPopupMenu").actions())
         tray << (action->isSeparator() ? QString("-") : action->text());
     QCOMPARE(tray, (QStringList{"Start Server", "Stop Server", "-", "&Quit"}));
 
     QStringList panels;
-    for (QLabel* panel : ui.StatusBar1->findChildren<QLabel*>()) {
+    for (QLabel* panel : control<QStatusBar>(*m_form, "StatusBar1").findChildren<QLabel*>()) {
         QCOMPARE(panel->toolTip(), panel->text());
         panels << panel->text();
     }
@@ -233,7 +236,7 @@ void Form1Test::everyControlIsNamedAndReachable() {
 // Combo boxes keep Qt's own accessible interface: the label names the box, the shown text is its
 // value, its items are a list below it and it opens and closes by an action.
 void Form1Test::comboBoxesAreNamedByTheirLabel() {
-    QComboBox* map = m_form->ui().cmbMap;
+    QComboBox* map = &control<QComboBox>(*m_form, "cmbMap");
     map->addItems({"de_aztec", "de_dust2"});
     map->setEditText("de_dust2");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(map);
@@ -259,8 +262,8 @@ void Form1Test::comboBoxesAreNamedByTheirLabel() {
 // Grey is the launcher's to set; the operator's click toggles between checked and unchecked.
 void Form1Test::clicksToggleAndNeverGreyABox() {
     m_form->show();
-    QCheckBox* box = m_form->ui().chkFF;
-    m_form->ui().SSTab1->setCurrentIndex(1);
+    QCheckBox* box = &control<QCheckBox>(*m_form, "chkFF");
+    control<QTabWidget>(*m_form, "SSTab1").setCurrentIndex(1);
     box->setCheckState(Qt::PartiallyChecked);
     QList<Qt::CheckState> seen;
     for (int i = 0; i < 3; ++i) {

@@ -1,9 +1,10 @@
 // Where the launcher keeps its own files: beside a copy used in place, else in the per-user folder.
 #include "TestSupport.h"
 #include "core/files/LauncherFolder.h"
-#include "ui_Form1.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace tw;
@@ -106,12 +107,12 @@ void LauncherFolderTest::firstRunOpensQuietly() {
         form->Form_Load();
 
         QCOMPARE(prompts.texts(), QStringList{});
-        QCOMPARE(form->ui().cmbMod->count(), 1);
-        QCOMPARE(form->ui().cmbMod->itemText(0), QString("cstrike"));
-        QCOMPARE(form->state().ModFolder, QString("cstrike"));
-        QCOMPARE(form->ui().txtPath->text(), QString());
-        QVERIFY(form->ui().cmbMod->isEnabled());
-        QVERIFY(form->ui().cmbStartHour->count() > 0); // the load ran to its end
+        QCOMPARE(control<QComboBox>(*form, "cmbMod").count(), 1);
+        QCOMPARE(control<QComboBox>(*form, "cmbMod").itemText(0), QString("cstrike"));
+        QCOMPARE(form->session().modFolder(), QString("cstrike"));
+        QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), QString());
+        QVERIFY(control<QComboBox>(*form, "cmbMod").isEnabled());
+        QVERIFY(control<QComboBox>(*form, "cmbStartHour").count() > 0); // the load ran to its end
     }
 }
 

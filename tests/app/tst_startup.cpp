@@ -1,9 +1,13 @@
 // Start-up load: mods list, launcher settings file and what hangs on the Half-Life folder.
 #include "TestSupport.h"
-#include "ui_Form1.h"
+#include "gui/editors/MapCycleEditor.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -38,22 +42,22 @@ void StartupTest::demoFolderLoadsQuietly() {
     RecordingPrompts prompts;
     auto form = makeForm(demo.root(), prompts);
     form->Form_Load();
-    Ui::Form1& ui = form->ui();
 
     QCOMPARE(prompts.texts(), QStringList{});
-    QCOMPARE(ui.txtPath->text(), demo.halfLife());
-    QCOMPARE(form->state().HalfLifePath, demo.halfLife());
-    QCOMPARE(form->state().ModFolder, QString("cstrike"));
-    QCOMPARE(ui.cmbMod->currentText(), QString("cstrike"));
-    QVERIFY(!ui.cmbMod->isEnabled()); // locked for the rest of the run
-    QCOMPARE(ui.File2->count(), 10);
-    QCOMPARE(ui.lstMapCycle->count(), 5);
-    QCOMPARE(ui.cmbMap->count(), 5);
-    QVERIFY(!ui.chkServerDoc->isEnabled()); // no ServerDoc folder stored
-    QCOMPARE(ui.chkServerDoc->checkState(), Qt::Unchecked);
+    QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), demo.halfLife());
+    QCOMPARE(form->session().halfLifePath(), demo.halfLife());
+    QCOMPARE(form->session().modFolder(), QString("cstrike"));
+    QCOMPARE(control<QComboBox>(*form, "cmbMod").currentText(), QString("cstrike"));
+    QVERIFY(!control<QComboBox>(*form, "cmbMod").isEnabled()); // locked for the rest of the run
+    QCOMPARE(control<QListWidget>(*form, "File2").count(), 10);
+    QCOMPARE(control<QListWidget>(*form, "lstMapCycle").count(), 5);
+    QCOMPARE(control<QComboBox>(*form, "cmbMap").count(), 5);
+    QVERIFY(!control<QCheckBox>(*form, "chkServerDoc").isEnabled()); // no ServerDoc folder stored
+    QCOMPARE(control<QCheckBox>(*form, "chkServerDoc").checkState(), Qt::Unchecked);
     QCOMPARE(form->windowTitle(), QString("Tarnwick: Idle"));
-    QVERIFY(form->state().MapCycleItemHeight > 0);
-    QCOMPARE(ui.lstMapCycle->item(0)->text(), QString("de_dust2")); // the measuring row is gone
+    QVERIFY(form->mapCycle().rowHeight() > 0);
+    QCOMPARE(control<QListWidget>(*form, "lstMapCycle").item(0)->text(),
+             QString("de_dust2")); // the measuring row is gone
 }
 
 void StartupTest::modsList_data() {
@@ -79,11 +83,11 @@ void StartupTest::modsList() {
     form->Form_Load();
 
     QStringList shown;
-    for (int i = 0; i < form->ui().cmbMod->count(); ++i)
-        shown << form->ui().cmbMod->itemText(i);
+    for (int i = 0; i < control<QComboBox>(*form, "cmbMod").count(); ++i)
+        shown << control<QComboBox>(*form, "cmbMod").itemText(i);
     QCOMPARE(shown, items);
-    QCOMPARE(form->state().ModFolder, modFolder);
-    QVERIFY(!form->ui().cmbMod->isEnabled());
+    QCOMPARE(form->session().modFolder(), modFolder);
+    QVERIFY(!control<QComboBox>(*form, "cmbMod").isEnabled());
 }
 
 void StartupTest::failuresEndTheLoad_data() {
@@ -126,10 +130,10 @@ void StartupTest::failuresEndTheLoad() {
     QCOMPARE(lines[0].toInt(), kind);
     QCOMPARE(lines[2], opening(demo.root() + "/" + contextFile));
 
-    QCOMPARE(form->ui().txtPath->text().isEmpty(), !settingsLoaded);
-    QCOMPARE(form->ui().cmbMap->count(), 0);
-    QCOMPARE(form->state().ModFolder, QString("cstrike"));
-    QVERIFY(form->ui().chkServerDoc->isEnabled()); // the last step did not run
+    QCOMPARE(control<QLineEdit>(*form, "txtPath").text().isEmpty(), !settingsLoaded);
+    QCOMPARE(control<QComboBox>(*form, "cmbMap").count(), 0);
+    QCOMPARE(form->session().modFolder(), QString("cstrike"));
+    QVERIFY(control<QCheckBox>(*form, "chkServerDoc").isEnabled()); // the last step did not run
 }
 
 void StartupTest::missingEditorFileStillLoadsServerCfg_data() {
@@ -153,11 +157,11 @@ void StartupTest::missingEditorFileStillLoadsServerCfg() {
 
     QCOMPARE(prompts.messages.size(), size_t(1));
     QCOMPARE(prompts.messages.front().text.section('\n', 2), opening(demo.mod(missing)));
-    QCOMPARE(form->ui().txtServer->text(), QString("Kept Name"));
-    QCOMPARE(form->ui().lstMapCycle->count(), missing == "mapcycle.txt" ? 0 : 5);
-    QVERIFY(!form->ui().chkServerDoc->isEnabled()); // the load ran to its end
+    QCOMPARE(control<QLineEdit>(*form, "txtServer").text(), QString("Kept Name"));
+    QCOMPARE(control<QListWidget>(*form, "lstMapCycle").count(), missing == "mapcycle.txt" ? 0 : 5);
+    QVERIFY(!control<QCheckBox>(*form, "chkServerDoc").isEnabled()); // the load ran to its end
 
-    form->ui().chkFF->click();
+    control<QCheckBox>(*form, "chkFF").click();
     QByteArray expected = held;
     expected.replace("mp_friendlyfire 0\r\n", "mp_friendlyfire 1\r\n");
     QCOMPARE(readFile(demo.mod("server.cfg")), expected);
@@ -171,13 +175,13 @@ void StartupTest::emptyHalfLifeFolderIsNoFailure() {
     form->Form_Load();
 
     QCOMPARE(prompts.texts(), QStringList{});
-    QCOMPARE(form->ui().txtPath->text(), QString());
-    QCOMPARE(form->state().HalfLifePath, QString());
-    QCOMPARE(form->ui().txtServerDoc->text(), QString("/opt/server doc, with comma"));
-    QVERIFY(form->ui().cmbMod->isEnabled()); // not locked without a folder
-    QCOMPARE(form->ui().File2->count(), 0);
-    QVERIFY(form->ui().chkServerDoc->isEnabled());
-    QCOMPARE(form->ui().chkServerDoc->checkState(), Qt::Unchecked);
+    QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), QString());
+    QCOMPARE(form->session().halfLifePath(), QString());
+    QCOMPARE(control<QLineEdit>(*form, "txtServerDoc").text(), QString("/opt/server doc, with comma"));
+    QVERIFY(control<QComboBox>(*form, "cmbMod").isEnabled()); // not locked without a folder
+    QCOMPARE(control<QListWidget>(*form, "File2").count(), 0);
+    QVERIFY(control<QCheckBox>(*form, "chkServerDoc").isEnabled());
+    QCOMPARE(control<QCheckBox>(*form, "chkServerDoc").checkState(), Qt::Unchecked);
 }
 
 void StartupTest::missingMapsFolderIsReportedTwice() {
@@ -192,11 +196,11 @@ void StartupTest::missingMapsFolderIsReportedTwice() {
                                  .arg(Failure{FailureKind::FolderNotFound, {}}.description())
                                  .arg(opening(demo.mod("maps")));
     QCOMPARE(prompts.texts(), (QStringList{expected, expected}));
-    QCOMPARE(form->ui().lstMapCycle->count(), 0);
+    QCOMPARE(control<QListWidget>(*form, "lstMapCycle").count(), 0);
 
     // server.cfg was not read, so an edit must not replace it with the form's defaults
     const QByteArray held = readFile(demo.mod("server.cfg"));
-    form->ui().chkFF->click();
+    control<QCheckBox>(*form, "chkFF").click();
     QCOMPARE(readFile(demo.mod("server.cfg")), held);
 }
 

@@ -1,5 +1,5 @@
-#include "gui/widgets/ComboItems.h"
-#include "gui/widgets/WindowPlacement.h"
+#include "gui/common/ComboItems.h"
+#include "gui/common/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QScreen>

@@ -14,7 +14,6 @@ namespace tw::test {
 // `prepare` may change the copy before the window loads it.
 struct LoadedForm {
     explicit LoadedForm(const std::function<void(const DemoCopy&)>& prepare = {});
-    Ui::Form1& ui() { return form->ui(); }
     DemoCopy demo;
     RecordingPrompts prompts;
     std::unique_ptr<Form1> form;

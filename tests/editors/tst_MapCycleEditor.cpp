@@ -1,14 +1,17 @@
 // The map cycle editor on a real main window: loading, Save, Reset, failed saves, the maps folder
 // watcher and drag and drop with the real pointer of the X server.
 #include "EditorTestSupport.h"
-#include "gui/window/LauncherState.h"
-#include "ui_Form1.h"
+#include "core/session/LauncherSession.h"
+#include "gui/editors/MapCycleEditor.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QWidget>
 
 using namespace tw;
 using namespace tw::test;
@@ -23,6 +26,9 @@ struct MapCycleForm : LoadedForm {
         : LoadedForm(
               [](const DemoCopy& copy) { writeFile(copy.mod(QStringLiteral("mapcycle.txt")), rotation); }) {}
     QString mapCycle() const { return demo.mod(QStringLiteral("mapcycle.txt")); }
+    QListWidget& cycle = control<QListWidget>(*form, "lstMapCycle");
+    QListWidget& maps = control<QListWidget>(*form, "File2");
+    QComboBox& startMap = control<QComboBox>(*form, "cmbMap");
 };
 
 std::unique_ptr<MapCycleForm> loadWithRotation() {
@@ -58,39 +64,38 @@ private slots:
 
 void tst_MapCycleEditor::loadFillsBothListsWithoutPickingAMap() {
     auto loaded = loadWithRotation();
-    QCOMPARE(texts(*loaded->ui().lstMapCycle), rotationNames);
-    QCOMPARE(comboItems(*loaded->ui().cmbMap), rotationNames);
-    QCOMPARE(loaded->ui().cmbMap->currentText(), QString());
+    QCOMPARE(texts(loaded->cycle), rotationNames);
+    QCOMPARE(comboItems(loaded->startMap), rotationNames);
+    QCOMPARE(loaded->startMap.currentText(), QString());
 }
 
 void tst_MapCycleEditor::saveWritesTheRotationAndRefillsTheStartingMaps() {
     auto loaded = loadWithRotation();
-    Ui::Form1& ui = loaded->ui();
-    ui.lstMapCycle->setCurrentRow(1);
-    QTest::mouseClick(ui.cmdMapRemove, Qt::LeftButton);
-    ui.cmbMap->setEditText(QStringLiteral("typed"));
+    Form1& form = *loaded->form;
+    loaded->cycle.setCurrentRow(1);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdMapRemove"), Qt::LeftButton);
+    loaded->startMap.setEditText(QStringLiteral("typed"));
 
-    QTest::mouseClick(ui.cmdSave, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdSave"), Qt::LeftButton);
 
     const QStringList saved{"de_dust2", "cs_office", "de_inferno", "de_nuke"};
     QCOMPARE(readFile(loaded->mapCycle()), (saved.join(QStringLiteral("\r\n")) + "\r\n").toLatin1());
-    QCOMPARE(comboItems(*ui.cmbMap), saved);
-    QCOMPARE(ui.cmbMap->currentText(), QString());
-    QCOMPARE(loaded->form->state().MapName, saved.last());
+    QCOMPARE(comboItems(loaded->startMap), saved);
+    QCOMPARE(loaded->startMap.currentText(), QString());
 }
 
 void tst_MapCycleEditor::saveWithAnEmptyListWritesNothing() {
     auto loaded = loadWithRotation();
-    Ui::Form1& ui = loaded->ui();
-    QTest::mouseClick(ui.cmdClear, Qt::LeftButton);
-    QCOMPARE(ui.lstMapCycle->count(), 0);
-    ui.cmbMap->setEditText(QStringLiteral("de_nuke"));
+    Form1& form = *loaded->form;
+    QTest::mouseClick(&control<QPushButton>(form, "cmdClear"), Qt::LeftButton);
+    QCOMPARE(loaded->cycle.count(), 0);
+    loaded->startMap.setEditText(QStringLiteral("de_nuke"));
 
-    QTest::mouseClick(ui.cmdSave, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdSave"), Qt::LeftButton);
 
     QCOMPARE(readFile(loaded->mapCycle()), rotation);
-    QCOMPARE(comboItems(*ui.cmbMap), rotationNames);
-    QCOMPARE(ui.cmbMap->currentText(), QStringLiteral("de_nuke"));
+    QCOMPARE(comboItems(loaded->startMap), rotationNames);
+    QCOMPARE(loaded->startMap.currentText(), QStringLiteral("de_nuke"));
 }
 
 void tst_MapCycleEditor::failedSaveKeepsFileAndStartingMaps_data() {
@@ -103,26 +108,26 @@ void tst_MapCycleEditor::failedSaveKeepsFileAndStartingMaps_data() {
 void tst_MapCycleEditor::failedSaveKeepsFileAndStartingMaps() {
     QFETCH(QString, failure);
     auto loaded = loadWithRotation();
-    Ui::Form1& ui = loaded->ui();
-    LauncherState& state = loaded->form->state();
+    Form1& form = *loaded->form;
+    LauncherSession& session = loaded->form->session();
     if (failure == "read-only")
         QVERIFY(makeReadOnly(loaded->mapCycle()));
     else if (failure == "missing")
-        state.HalfLifePath = loaded->demo.root() + QStringLiteral("/gone");
+        session.setHalfLifePath(loaded->demo.root() + QStringLiteral("/gone"));
     else
-        state.HalfLifePath.clear();
-    const QString target = QDir::toNativeSeparators(state.HalfLifePath + QLatin1Char('/') + state.ModFolder +
-                                                    QStringLiteral("/mapcycle.txt"));
-    ui.lstMapCycle->addItem(QStringLiteral("cs_assault"));
-    ui.cmbMap->setEditText(QStringLiteral("de_aztec"));
+        session.setHalfLifePath({});
+    const QString target = QDir::toNativeSeparators(session.halfLifePath() + QLatin1Char('/') +
+                                                    session.modFolder() + QStringLiteral("/mapcycle.txt"));
+    loaded->cycle.addItem(QStringLiteral("cs_assault"));
+    loaded->startMap.setEditText(QStringLiteral("de_aztec"));
     const auto messagesBefore = loaded->prompts.messages.size();
 
-    QTest::mouseClick(ui.cmdSave, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdSave"), Qt::LeftButton);
 
     QCOMPARE(readFile(loaded->mapCycle()), rotation);
-    QCOMPARE(comboItems(*ui.cmbMap), rotationNames);
-    QCOMPARE(ui.cmbMap->currentText(), QStringLiteral("de_aztec"));
-    QCOMPARE(texts(*ui.lstMapCycle), rotationNames + QStringList{"cs_assault"});
+    QCOMPARE(comboItems(loaded->startMap), rotationNames);
+    QCOMPARE(loaded->startMap.currentText(), QStringLiteral("de_aztec"));
+    QCOMPARE(texts(loaded->cycle), rotationNames + QStringList{"cs_assault"});
     QCOMPARE(loaded->prompts.messages.size(), messagesBefore + 1);
     QVERIFY2(loaded->prompts.messages.back().text.contains(target),
              qPrintable(loaded->prompts.messages.back().text));
@@ -132,33 +137,33 @@ void tst_MapCycleEditor::failedSaveKeepsFileAndStartingMaps() {
 
 void tst_MapCycleEditor::resetReloadsOnlyTheRotation() {
     auto loaded = loadWithRotation();
-    Ui::Form1& ui = loaded->ui();
-    QTest::mouseClick(ui.cmdClear, Qt::LeftButton);
-    ui.lstMapCycle->addItem(QStringLiteral("cs_italy"));
-    ui.cmbMap->setEditText(QStringLiteral("cs_italy"));
+    Form1& form = *loaded->form;
+    QTest::mouseClick(&control<QPushButton>(form, "cmdClear"), Qt::LeftButton);
+    loaded->cycle.addItem(QStringLiteral("cs_italy"));
+    loaded->startMap.setEditText(QStringLiteral("cs_italy"));
 
-    QTest::mouseClick(ui.cmdReset, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdReset"), Qt::LeftButton);
 
-    QCOMPARE(texts(*ui.lstMapCycle), rotationNames);
-    QCOMPARE(ui.cmbMap->currentText(), QStringLiteral("cs_italy"));
-    QCOMPARE(comboItems(*ui.cmbMap), rotationNames);
+    QCOMPARE(texts(loaded->cycle), rotationNames);
+    QCOMPARE(loaded->startMap.currentText(), QStringLiteral("cs_italy"));
+    QCOMPARE(comboItems(loaded->startMap), rotationNames);
 }
 
 void tst_MapCycleEditor::removeTakesTheSelectedEntry() {
     auto loaded = loadWithRotation();
-    Ui::Form1& ui = loaded->ui();
-    ui.lstMapCycle->clearSelection();
-    QTest::mouseClick(ui.cmdMapRemove, Qt::LeftButton);
-    QCOMPARE(texts(*ui.lstMapCycle), rotationNames);
+    Form1& form = *loaded->form;
+    loaded->cycle.clearSelection();
+    QTest::mouseClick(&control<QPushButton>(form, "cmdMapRemove"), Qt::LeftButton);
+    QCOMPARE(texts(loaded->cycle), rotationNames);
 
-    ui.lstMapCycle->setCurrentRow(4);
-    QTest::mouseClick(ui.cmdMapRemove, Qt::LeftButton);
-    QCOMPARE(texts(*ui.lstMapCycle), rotationNames.mid(0, 4));
+    loaded->cycle.setCurrentRow(4);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdMapRemove"), Qt::LeftButton);
+    QCOMPARE(texts(loaded->cycle), rotationNames.mid(0, 4));
 }
 
 void tst_MapCycleEditor::mapsListFollowsTheFolder() {
     auto loaded = loadWithRotation();
-    QListWidget& maps = *loaded->ui().File2;
+    QListWidget& maps = loaded->maps;
     const QString folder = loaded->demo.mod(QStringLiteral("maps"));
     QVERIFY(!maps.findItems(QStringLiteral("de_dust.bsp"), Qt::MatchExactly).isEmpty());
 
@@ -173,20 +178,19 @@ void tst_MapCycleEditor::mapsListFollowsTheFolder() {
 
 void tst_MapCycleEditor::dragMapFromMapsListAppendsIt() {
     auto loaded = loadWithRotation();
-    Ui::Form1& ui = loaded->ui();
     loaded->form->show();
     QVERIFY(QTest::qWaitForWindowExposed(loaded->form.get()));
     const QList<QListWidgetItem*> found =
-        ui.File2->findItems(QStringLiteral("de_cbble.bsp"), Qt::MatchExactly);
+        loaded->maps.findItems(QStringLiteral("de_cbble.bsp"), Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
-    const QPoint from = ui.File2->visualItemRect(found.first()).center();
-    const QPoint onFirstRow = ui.lstMapCycle->visualItemRect(ui.lstMapCycle->item(0)).center();
+    const QPoint from = loaded->maps.visualItemRect(found.first()).center();
+    const QPoint onFirstRow = loaded->cycle.visualItemRect(loaded->cycle.item(0)).center();
 
-    QVERIFY(dragWithMouse(*ui.File2->viewport(), from, *ui.lstMapCycle->viewport(), onFirstRow));
+    QVERIFY(dragWithMouse(*loaded->maps.viewport(), from, *loaded->cycle.viewport(), onFirstRow));
 
-    QCOMPARE(texts(*ui.lstMapCycle), rotationNames + QStringList{"de_cbble"});
-    QCOMPARE(loaded->form->state().DragFromMaps, false);
-    QCOMPARE(ui.File2->currentItem()->text(), QStringLiteral("de_cbble.bsp"));
+    QCOMPARE(texts(loaded->cycle), rotationNames + QStringList{"de_cbble"});
+    QCOMPARE(loaded->form->mapCycle().dragFromMaps(), false);
+    QCOMPARE(loaded->maps.currentItem()->text(), QStringLiteral("de_cbble.bsp"));
 }
 
 void tst_MapCycleEditor::dragEntry_data() {
@@ -206,10 +210,10 @@ void tst_MapCycleEditor::dragEntry() {
     QFETCH(QString, target);
     QFETCH(QStringList, order);
     auto loaded = loadWithRotation();
-    Ui::Form1& ui = loaded->ui();
+    Form1& form = *loaded->form;
     loaded->form->show();
     QVERIFY(QTest::qWaitForWindowExposed(loaded->form.get()));
-    QListWidget& list = *ui.lstMapCycle;
+    QListWidget& list = loaded->cycle;
     const QRect third = list.visualItemRect(list.item(2));
     const QRect last = list.visualItemRect(list.item(list.count() - 1));
     QVERIFY2(last.bottom() + last.height() < list.viewport()->height(), "no room below the last row");
@@ -224,15 +228,17 @@ void tst_MapCycleEditor::dragEntry() {
             at = list.visualItemRect(list.item(0)).topLeft() + QPoint(10, 2);
         } else if (target == "background") {
             // the tab page's margin left of the map cycle frame
-            to = ui.tabCommandLine;
-            at = QPoint(ui.fraMap->geometry().left() / 2, ui.fraMap->geometry().center().y());
-            QVERIFY2(ui.tabCommandLine->childAt(at) == nullptr, "the tab page has no margin here");
+            const QWidget& page = control<QWidget>(form, "tabCommandLine");
+            const QRect frame = control<QGroupBox>(form, "fraMap").geometry();
+            to = &page;
+            at = QPoint(frame.left() / 2, frame.center().y());
+            QVERIFY2(page.childAt(at) == nullptr, "the tab page has no margin here");
         } else if (target == "button") {
-            to = ui.cmdSave;
-            at = ui.cmdSave->rect().center();
+            to = &control<QPushButton>(form, "cmdSave");
+            at = to->rect().center();
         } else if (target == "maps") {
-            to = ui.File2->viewport();
-            at = ui.File2->viewport()->rect().center();
+            to = loaded->maps.viewport();
+            at = loaded->maps.viewport()->rect().center();
         }
         QVERIFY(dragWithMouse(*list.viewport(), third.center(), *to, at));
     }
@@ -241,8 +247,7 @@ void tst_MapCycleEditor::dragEntry() {
 
 void tst_MapCycleEditor::dropOnAScrolledListUsesTheGapUnderThePointer() {
     auto loaded = loadWithRotation();
-    Ui::Form1& ui = loaded->ui();
-    QListWidget& list = *ui.lstMapCycle;
+    QListWidget& list = loaded->cycle;
     for (int extra = 0; extra < 40; ++extra)
         list.addItem(QStringLiteral("map%1").arg(extra));
     loaded->form->show();
@@ -266,7 +271,7 @@ void tst_MapCycleEditor::foreignDataMovesTheSelectedEntryToTheEnd() {
     auto loaded = loadWithRotation();
     loaded->form->show();
     QVERIFY(QTest::qWaitForWindowExposed(loaded->form.get()));
-    QListWidget& list = *loaded->ui().lstMapCycle;
+    QListWidget& list = loaded->cycle;
     list.setCurrentRow(1);
     QMimeData data;
     data.setText(QStringLiteral("de_train"));
@@ -286,18 +291,17 @@ void tst_MapCycleEditor::foreignDataMovesTheSelectedEntryToTheEnd() {
 void tst_MapCycleEditor::enterOnAMapAppendsIt() {
     // the keyboard's way of dragging a map over
     auto loaded = loadWithRotation();
-    Ui::Form1& ui = loaded->ui();
     loaded->form->show();
     QVERIFY(QTest::qWaitForWindowExposed(loaded->form.get()));
     const QList<QListWidgetItem*> found =
-        ui.File2->findItems(QStringLiteral("cs_italy.bsp"), Qt::MatchExactly);
+        loaded->maps.findItems(QStringLiteral("cs_italy.bsp"), Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
-    ui.File2->setFocus();
-    ui.File2->setCurrentItem(found.first());
+    loaded->maps.setFocus();
+    loaded->maps.setCurrentItem(found.first());
 
-    QTest::keyClick(ui.File2, Qt::Key_Return);
+    QTest::keyClick(&loaded->maps, Qt::Key_Return);
 
-    QCOMPARE(texts(*ui.lstMapCycle), rotationNames + QStringList{"cs_italy"});
+    QCOMPARE(texts(loaded->cycle), rotationNames + QStringList{"cs_italy"});
 }
 
 QTEST_MAIN(tst_MapCycleEditor)

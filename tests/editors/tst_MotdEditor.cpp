@@ -1,10 +1,11 @@
 // The MOTD editor on a real main window: typing lines, Save with the trailer, Reset, failed saves.
 #include "BuildConfig.h"
 #include "EditorTestSupport.h"
-#include "gui/window/LauncherState.h"
-#include "ui_Form1.h"
+#include "core/session/LauncherSession.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -23,10 +24,11 @@ QStringList trailer() {
     return {"*****", "Server is Maintained by Tarnwick", QString::fromUtf8(build::webSite)};
 }
 
-void typeLine(Ui::Form1& ui, const QString& line) {
-    ui.txtMotdAdd->clear();
-    QTest::keyClicks(ui.txtMotdAdd, line);
-    QTest::mouseClick(ui.Command1, Qt::LeftButton);
+void typeLine(Form1& form, const QString& line) {
+    QLineEdit& entry = control<QLineEdit>(form, "txtMotdAdd");
+    entry.clear();
+    QTest::keyClicks(&entry, line);
+    QTest::mouseClick(&control<QPushButton>(form, "Command1"), Qt::LeftButton);
 }
 } // namespace
 
@@ -48,62 +50,65 @@ void tst_MotdEditor::loadShowsTheMessageWithoutTrailer() {
     LoadedForm loaded([&message](const DemoCopy& demo) {
         writeFile(demo.mod(QStringLiteral("motd.txt")), crlfLines(message + trailer()));
     });
-    QCOMPARE(texts(*loaded.ui().lstMotd), message.mid(0, 2));
+    QCOMPARE(texts(control<QListWidget>(*loaded.form, "lstMotd")), message.mid(0, 2));
 }
 
 void tst_MotdEditor::saveThenResetGivesTheLinesBackAsTyped() {
     LoadedForm loaded;
-    Ui::Form1& ui = loaded.ui();
-    QTest::mouseClick(ui.cmdMotdClear, Qt::LeftButton);
+    Form1& form = *loaded.form;
+    QListWidget& lines = control<QListWidget>(form, "lstMotd");
+    QTest::mouseClick(&control<QPushButton>(form, "cmdMotdClear"), Qt::LeftButton);
     const QStringList typed{"Hello, and welcome", "   indented, with commas, too", "\"quoted, text\"",
                             "rules: 1,2,3"};
     for (const QString& line : typed)
-        typeLine(ui, line);
-    QCOMPARE(ui.txtMotdAdd->text(), QString());
+        typeLine(form, line);
+    QCOMPARE(control<QLineEdit>(form, "txtMotdAdd").text(), QString());
 
-    QTest::mouseClick(ui.cmdMotdSave, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdMotdSave"), Qt::LeftButton);
     QCOMPARE(readFile(loaded.demo.mod(QStringLiteral("motd.txt"))), crlfLines(typed + trailer()));
 
-    QTest::mouseClick(ui.cmdMotdClear, Qt::LeftButton);
-    QTest::mouseClick(ui.cmdMotdReset, Qt::LeftButton);
-    QCOMPARE(texts(*ui.lstMotd), typed);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdMotdClear"), Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdMotdReset"), Qt::LeftButton);
+    QCOMPARE(texts(lines), typed);
 
     // saving what Reset brought back writes the same bytes again
     const QByteArray first = readFile(loaded.demo.mod(QStringLiteral("motd.txt")));
-    QTest::mouseClick(ui.cmdMotdSave, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdMotdSave"), Qt::LeftButton);
     QCOMPARE(readFile(loaded.demo.mod(QStringLiteral("motd.txt"))), first);
 }
 
 void tst_MotdEditor::addTakesAnyTextButAnEmptyOne() {
     LoadedForm loaded;
-    Ui::Form1& ui = loaded.ui();
-    const QStringList before = texts(*ui.lstMotd);
-    typeLine(ui, QString());
-    QCOMPARE(texts(*ui.lstMotd), before);
-    typeLine(ui, QStringLiteral("   "));
-    QCOMPARE(texts(*ui.lstMotd), before + QStringList{"   "});
+    Form1& form = *loaded.form;
+    QListWidget& lines = control<QListWidget>(form, "lstMotd");
+    const QStringList before = texts(lines);
+    typeLine(form, QString());
+    QCOMPARE(texts(lines), before);
+    typeLine(form, QStringLiteral("   "));
+    QCOMPARE(texts(lines), before + QStringList{"   "});
 }
 
 void tst_MotdEditor::removeTakesTheSelectedLine() {
     LoadedForm loaded;
-    Ui::Form1& ui = loaded.ui();
-    typeLine(ui, QStringLiteral("first"));
-    typeLine(ui, QStringLiteral("second"));
-    const QStringList before = texts(*ui.lstMotd);
-    ui.lstMotd->clearSelection();
-    QTest::mouseClick(ui.cmdMotdRemove, Qt::LeftButton);
-    QCOMPARE(texts(*ui.lstMotd), before);
+    Form1& form = *loaded.form;
+    QListWidget& lines = control<QListWidget>(form, "lstMotd");
+    typeLine(form, QStringLiteral("first"));
+    typeLine(form, QStringLiteral("second"));
+    const QStringList before = texts(lines);
+    lines.clearSelection();
+    QTest::mouseClick(&control<QPushButton>(form, "cmdMotdRemove"), Qt::LeftButton);
+    QCOMPARE(texts(lines), before);
 
-    ui.lstMotd->setCurrentRow(static_cast<int>(before.size()) - 2);
-    QTest::mouseClick(ui.cmdMotdRemove, Qt::LeftButton);
-    QCOMPARE(texts(*ui.lstMotd), before.mid(0, before.size() - 2) + QStringList{"second"});
+    lines.setCurrentRow(static_cast<int>(before.size()) - 2);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdMotdRemove"), Qt::LeftButton);
+    QCOMPARE(texts(lines), before.mid(0, before.size() - 2) + QStringList{"second"});
 }
 
 void tst_MotdEditor::saveWithAnEmptyListWritesNothing() {
     LoadedForm loaded;
     const QByteArray before = readFile(loaded.demo.mod(QStringLiteral("motd.txt")));
-    QTest::mouseClick(loaded.ui().cmdMotdClear, Qt::LeftButton);
-    QTest::mouseClick(loaded.ui().cmdMotdSave, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(*loaded.form, "cmdMotdClear"), Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(*loaded.form, "cmdMotdSave"), Qt::LeftButton);
     QCOMPARE(readFile(loaded.demo.mod(QStringLiteral("motd.txt"))), before);
 }
 
@@ -116,24 +121,25 @@ void tst_MotdEditor::failedSaveKeepsFileAndList_data() {
 void tst_MotdEditor::failedSaveKeepsFileAndList() {
     QFETCH(QString, failure);
     LoadedForm loaded;
-    Ui::Form1& ui = loaded.ui();
-    LauncherState& state = loaded.form->state();
+    Form1& form = *loaded.form;
+    QListWidget& lines = control<QListWidget>(form, "lstMotd");
+    LauncherSession& session = loaded.form->session();
     const QString motd = loaded.demo.mod(QStringLiteral("motd.txt"));
     const QByteArray before = readFile(motd);
     if (failure == "read-only")
         QVERIFY(makeReadOnly(motd));
     else
-        state.HalfLifePath = loaded.demo.root() + QStringLiteral("/gone");
-    const QString target = QDir::toNativeSeparators(state.HalfLifePath + QLatin1Char('/') + state.ModFolder +
-                                                    QStringLiteral("/motd.txt"));
-    typeLine(ui, QStringLiteral("not saved"));
-    const QStringList listed = texts(*ui.lstMotd);
+        session.setHalfLifePath(loaded.demo.root() + QStringLiteral("/gone"));
+    const QString target = QDir::toNativeSeparators(session.halfLifePath() + QLatin1Char('/') +
+                                                    session.modFolder() + QStringLiteral("/motd.txt"));
+    typeLine(form, QStringLiteral("not saved"));
+    const QStringList listed = texts(lines);
     const auto messagesBefore = loaded.prompts.messages.size();
 
-    QTest::mouseClick(ui.cmdMotdSave, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(form, "cmdMotdSave"), Qt::LeftButton);
 
     QCOMPARE(readFile(motd), before);
-    QCOMPARE(texts(*ui.lstMotd), listed);
+    QCOMPARE(texts(lines), listed);
     QCOMPARE(loaded.prompts.messages.size(), messagesBefore + 1);
     QVERIFY2(loaded.prompts.messages.back().text.contains(target),
              qPrintable(loaded.prompts.messages.back().text));
@@ -146,9 +152,9 @@ void tst_MotdEditor::resetOfAMissingFileIsReported() {
     QVERIFY(QFile::remove(motd));
     const auto messagesBefore = loaded.prompts.messages.size();
 
-    QTest::mouseClick(loaded.ui().cmdMotdReset, Qt::LeftButton);
+    QTest::mouseClick(&control<QPushButton>(*loaded.form, "cmdMotdReset"), Qt::LeftButton);
 
-    QCOMPARE(loaded.ui().lstMotd->count(), 0);
+    QCOMPARE(control<QListWidget>(*loaded.form, "lstMotd").count(), 0);
     QCOMPARE(loaded.prompts.messages.size(), messagesBefore + 1);
     QVERIFY(loaded.prompts.messages.back().text.contains(QDir::toNativeSeparators(motd)));
 }

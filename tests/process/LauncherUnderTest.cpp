@@ -2,8 +2,11 @@
 
 #include "gui/tray/TrayWiring.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 
 namespace tw::test {
 
@@ -31,18 +34,18 @@ LauncherUnderTest::LauncherUnderTest(const QString& halfLifeName, const QByteArr
 
 void LauncherUnderTest::setCommandLine(const QString& port, const QString& players, const QString& map,
                                        const QString& heapSize, Qt::CheckState lan) {
-    ui().txtPort->setText(port);
-    ui().txtPlayers->setText(players);
-    ui().cmbMap->setEditText(map);
-    ui().txtHeapSize->setText(heapSize);
-    ui().chkLan->setCheckState(lan);
+    control<QLineEdit>(*m_form, "txtPort").setText(port);
+    control<QLineEdit>(*m_form, "txtPlayers").setText(players);
+    control<QComboBox>(*m_form, "cmbMap").setEditText(map);
+    control<QLineEdit>(*m_form, "txtHeapSize").setText(heapSize);
+    control<QCheckBox>(*m_form, "chkLan").setCheckState(lan);
 }
 
 void LauncherUnderTest::setStartChoices(Qt::CheckState serverDoc, Qt::CheckState schedule,
                                         Qt::CheckState alwaysUp) {
-    ui().chkServerDoc->setCheckState(serverDoc);
-    ui().chkTime->setCheckState(schedule);
-    ui().ChkAlwaysUp->setCheckState(alwaysUp);
+    control<QCheckBox>(*m_form, "chkServerDoc").setCheckState(serverDoc);
+    control<QCheckBox>(*m_form, "chkTime").setCheckState(schedule);
+    control<QCheckBox>(*m_form, "ChkAlwaysUp").setCheckState(alwaysUp);
 }
 
 } // namespace tw::test

@@ -2,7 +2,6 @@
 // A loaded main window over a fresh demo copy, for the start and stop commands.
 
 #include "TestSupport.h"
-#include "ui_Form1.h"
 
 namespace tw::test {
 
@@ -20,8 +19,6 @@ public:
     LauncherUnderTest(const QString& halfLifeName, const QByteArray& serverImage, Environment env = {});
 
     Form1& form() { return *m_form; }
-    Ui::Form1& ui() { return m_form->ui(); }
-    LauncherState& state() { return m_form->state(); }
     Supervisor& supervisor() { return m_form->supervisor(); }
     QString root() const { return m_demo.root(); }
     QString halfLife() const { return m_halfLife; }

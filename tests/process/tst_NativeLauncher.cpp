@@ -7,6 +7,10 @@
 #include "gui/console/ServerConsole.h"
 #include "gui/process/ServerControl.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -82,7 +86,7 @@ std::unique_ptr<LauncherUnderTest> tst_NativeLauncher::makeLauncher(Qt::CheckSta
     launcher->setCommandLine(QString::number(m_port), QStringLiteral("12"), QStringLiteral("de_dust"), {},
                              Qt::Unchecked);
     launcher->setStartChoices(Qt::Unchecked, Qt::Unchecked, alwaysUp);
-    launcher->ui().chkRestartIfHung->setChecked(restartIfHung);
+    control<QCheckBox>(launcher->form(), "chkRestartIfHung").setChecked(restartIfHung);
     return launcher;
 }
 
@@ -91,7 +95,7 @@ void tst_NativeLauncher::startsTheNativeServerWithItsLibraryPath() {
     const auto restore = qScopeGuard([] { qunsetenv("LD_LIBRARY_PATH"); });
     m_launcher = makeLauncher(Qt::Unchecked, false);
     m_launcher->form().console().showConsole();
-    m_launcher->ui().mnuStart->trigger();
+    control<QAction>(m_launcher->form(), "mnuStart").trigger();
 
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
     const standin::StartRecord record = records(m_log).front();
@@ -114,11 +118,11 @@ void tst_NativeLauncher::startsTheNativeServerWithItsLibraryPath() {
 
 void tst_NativeLauncher::serverDocIsRefusedForTheNativeServer() {
     m_launcher = makeLauncher(Qt::Unchecked, false);
-    m_launcher->ui().txtServerDoc->setText(m_launcher->root());
-    m_launcher->ui().chkServerDoc->setEnabled(true);
-    m_launcher->ui().chkServerDoc->setCheckState(Qt::Checked);
+    control<QLineEdit>(m_launcher->form(), "txtServerDoc").setText(m_launcher->root());
+    control<QCheckBox>(m_launcher->form(), "chkServerDoc").setEnabled(true);
+    control<QCheckBox>(m_launcher->form(), "chkServerDoc").setCheckState(Qt::Checked);
     const QString caption = m_launcher->form().windowTitle();
-    m_launcher->ui().mnuStart->trigger();
+    control<QAction>(m_launcher->form(), "mnuStart").trigger();
 
     QCOMPARE(m_launcher->prompts.texts().size(), 1);
     QVERIFY(m_launcher->prompts.texts().first().contains("hlds_linux"));
@@ -129,7 +133,7 @@ void tst_NativeLauncher::serverDocIsRefusedForTheNativeServer() {
 
 void tst_NativeLauncher::crashIsRestartedAndStopEndsIt() {
     m_launcher = makeLauncher(Qt::Checked, false);
-    m_launcher->ui().mnuStart->trigger();
+    control<QAction>(m_launcher->form(), "mnuStart").trigger();
     m_launcher->supervisor().watchdogTick(); // the first tick starts it
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
     const std::int64_t first = records(m_log).front().pid;
@@ -139,7 +143,7 @@ void tst_NativeLauncher::crashIsRestartedAndStopEndsIt() {
     const std::int64_t second = records(m_log).back().pid;
     QTRY_COMPARE(m_launcher->supervisor().serverPid(), second);
 
-    m_launcher->ui().mnuStop->trigger();
+    control<QAction>(m_launcher->form(), "mnuStop").trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!platform::processIsAlive(second), patience);
     QCOMPARE(m_launcher->form().windowTitle(), QStringLiteral("Tarnwick: Idle"));
     QTest::qWait(300);
@@ -160,14 +164,14 @@ void tst_NativeLauncher::hungServerIsEnded() {
     QFETCH(QString, caption);
     m_launcher = makeLauncher(alwaysUp, true);
     QSignalSpy captions(&m_launcher->form(), &QWidget::windowTitleChanged);
-    m_launcher->ui().mnuStart->trigger();
+    control<QAction>(m_launcher->form(), "mnuStart").trigger();
     if (alwaysUp == Qt::Checked)
         m_launcher->supervisor().watchdogTick();
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
     const std::int64_t first = records(m_log).front().pid;
 
     // answers show in the uptime area
-    QLabel* status = m_launcher->ui().lblServerStatus;
+    QLabel* status = &control<QLabel>(m_launcher->form(), "lblServerStatus");
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("de_dust, 0/12 players"), patience);
 
     QCOMPARE(::kill(pid_t(first), SIGSTOP), 0);

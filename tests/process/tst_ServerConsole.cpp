@@ -1,18 +1,21 @@
 // "Server Console": the menu item, the window, and a real process's output shown live.
 #include "PipedCommand.h"
 #include "TestSupport.h"
-#include "gui/console/ServerConsole.h"
 #include "core/process/ServerOutputCapture.h"
-#include "ui_Form1.h"
+#include "gui/console/ServerConsole.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
 using namespace tw;
+using tw::test::control;
 using tw::test::PipedCommand;
 
 class tst_ServerConsole : public QObject {
@@ -23,6 +26,8 @@ private slots:
     void menuOpensAWindowBesideTheMainWindow();
     void showsTheServersLinesAsTheyCome();
     void fastWriterIsShownAndKept();
+    void scrollBackKeepsTheNewestLines_data();
+    void scrollBackKeepsTheNewestLines();
 
 private:
     std::unique_ptr<test::DemoCopy> m_demo;
@@ -47,13 +52,13 @@ void tst_ServerConsole::cleanup() {
 }
 
 void tst_ServerConsole::menuOpensAWindowBesideTheMainWindow() {
-    Ui::Form1& ui = m_form->ui();
-    QCOMPARE(ui.mnuConsole->text(), QStringLiteral("Server Console"));
-    QVERIFY(ui.mnuServer->actions().contains(ui.mnuConsole));
+    QAction& menuEntry = control<QAction>(*m_form, "mnuConsole");
+    QCOMPARE(menuEntry.text(), QStringLiteral("Server Console"));
+    QVERIFY(control<QMenu>(*m_form, "mnuServer").actions().contains(&menuEntry));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 
-    ui.mnuConsole->trigger();
+    menuEntry.trigger();
     ServerConsole& console = m_form->console();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
     QVERIFY(console.isWindow());
@@ -82,14 +87,14 @@ void tst_ServerConsole::menuOpensAWindowBesideTheMainWindow() {
     // a second trigger brings the same window back instead of another one
     console.close();
     QTRY_VERIFY(!console.isVisible());
-    ui.mnuConsole->trigger();
+    menuEntry.trigger();
     QTRY_VERIFY(console.isVisible());
     QCOMPARE(m_form->findChildren<ServerConsole*>().size(), 1);
 }
 
 void tst_ServerConsole::showsTheServersLinesAsTheyCome() {
     ServerConsole& console = m_form->console();
-    m_form->ui().mnuConsole->trigger();
+    control<QAction>(*m_form, "mnuConsole").trigger();
     PipedCommand server("echo 'Server started on port 27015'; echo 'warning: low memory' >&2; "
                         "printf 'no newline yet'; exec sleep 30");
     QVERIFY(server.started());
@@ -110,7 +115,7 @@ void tst_ServerConsole::showsTheServersLinesAsTheyCome() {
 
 void tst_ServerConsole::fastWriterIsShownAndKept() {
     ServerConsole& console = m_form->console();
-    m_form->ui().mnuConsole->trigger();
+    control<QAction>(*m_form, "mnuConsole").trigger();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
     QSignalSpy ended(&m_form->serverOutput(), &ServerOutputCapture::outputEnded);
     PipedCommand server("seq 1 100000");
@@ -132,6 +137,42 @@ void tst_ServerConsole::fastWriterIsShownAndKept() {
     QCOMPARE(logged.size(), 100001); // the last line ends with a newline
     QCOMPARE(logged.at(0), QByteArray("1"));
     QCOMPARE(logged.at(99999), QByteArray("100000"));
+}
+
+void tst_ServerConsole::scrollBackKeepsTheNewestLines_data() {
+    // the lines of each batch of output, shown one by one; a batch comes in pieces of 1,000 lines
+    QTest::addColumn<QList<int>>("batches");
+    const int full = ServerConsole::scrollBackLines;
+    QTest::newRow("one batch beyond the scroll-back") << QList<int>{full + 700};
+    QTest::newRow("a few lines into a full console") << QList<int>{full, 10};
+    QTest::newRow("most of the scroll-back into a full console") << QList<int>{full, full - 300};
+    QTest::newRow("small batches filling it") << QList<int>{full - 3, 2, 2, 2};
+    QTest::newRow("a burst of megabytes") << QList<int>{300000};
+}
+
+void tst_ServerConsole::scrollBackKeepsTheNewestLines() {
+    QFETCH(QList<int>, batches);
+    ServerConsole console(m_logFolder);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QPlainTextEdit& output = console.output();
+    int written = 0;
+    for (const int lines : batches) {
+        for (int piece = 0; piece < lines; piece += 1000) {
+            QByteArray bytes;
+            for (int i = piece; i < std::min(lines, piece + 1000); ++i)
+                bytes += QByteArray::number(++written) + '\n';
+            console.appendOutput(bytes);
+        }
+        QTRY_COMPARE(output.document()->lastBlock().text(), QString::number(written));
+    }
+    const int kept = std::min(written, ServerConsole::scrollBackLines);
+    QCOMPARE(output.blockCount(), kept);
+    QCOMPARE(output.document()->firstBlock().text(), QString::number(written - kept + 1));
+    // the view follows the newest line
+    const QScrollBar* bar = output.verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(tst_ServerConsole)

@@ -56,6 +56,11 @@ void tst_ServerOutput::linesFromPieces_data() {
         << QList<QByteArray>{"\n1\n2"} << qsizetype(5) << QStringList{"", "1"} << QStringLiteral("2");
     QTest::newRow("none kept") << QList<QByteArray>{"1\n2\n3"} << qsizetype(0) << QStringList{}
                                << QStringLiteral("3");
+    QTest::newRow("a piece of more lines than kept drops the unfinished one before it")
+        << QList<QByteArray>{"old", " part\n1\n2\n3\n"} << qsizetype(2) << QStringList{"2", "3"} << QString();
+    QTest::newRow("the unfinished end of such a piece waits for the next")
+        << QList<QByteArray>{"x\n1\n2\n3\nta", "il\n"} << qsizetype(2) << QStringList{"2", "3", "tail"}
+        << QString();
 }
 
 void tst_ServerOutput::linesFromPieces() {

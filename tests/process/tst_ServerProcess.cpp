@@ -4,10 +4,14 @@
 #include "StandinLog.h"
 #include "StandinRecords.h"
 #include "core/process/ProcessKill.h"
-#include "gui/process/ServerControl.h"
 #include "core/process/WindowLookup.h"
+#include "gui/process/ServerControl.h"
 #include "gui/schedule/Scheduler.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -121,7 +125,7 @@ void tst_ServerProcess::launchPassesTheCommandLineExactly() {
     auto launcher = makeLauncher();
     const QString launcherDir = QDir::currentPath();
 
-    launcher->ui().mnuStart->trigger();
+    control<QAction>(launcher->form(), "mnuStart").trigger();
 
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
     const standin::StartRecord start = onlyStart();
@@ -164,7 +168,7 @@ void tst_ServerProcess::stopEndsThisFoldersServersAndNothingElse() {
     const std::int64_t otherFolders = startDirectly(elsewhere.filePath(QStringLiteral("hlds.exe")));
     const std::int64_t bystander = startDirectly(elsewhere.filePath(QStringLiteral("hlds.exe2")));
     m_bystanders = {otherFolders, bystander};
-    launcher->ui().mnuStart->trigger();
+    control<QAction>(launcher->form(), "mnuStart").trigger();
     const std::int64_t server = launcher->supervisor().serverPid();
     const std::int64_t sameFolder = startDirectly(launcher->halfLife() + QStringLiteral("/MYHLDS.EXE"));
     m_bystanders.push_back(sameFolder);
@@ -173,7 +177,7 @@ void tst_ServerProcess::stopEndsThisFoldersServersAndNothingElse() {
     launcher->form().scheduler().Timer2().start();
     launcher->form().server().Timer3().start();
 
-    launcher->ui().mnuStop->trigger();
+    control<QAction>(launcher->form(), "mnuStop").trigger();
 
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(server) && !isRunning(sameFolder), patience);
     QVERIFY(isRunning(otherFolders));
@@ -193,7 +197,7 @@ void tst_ServerProcess::stopWithoutServerEndsNothing() {
     QTRY_VERIFY_WITH_TIMEOUT(WindowOfProcess(platform::topLevelWindows(), otherFolders) != 0, patience);
     launcher->form().server().Timer3().start();
 
-    launcher->ui().mnuStop->trigger();
+    control<QAction>(launcher->form(), "mnuStop").trigger();
 
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Idle"));
     QVERIFY(!launcher->form().server().Timer3().isActive());
@@ -204,7 +208,7 @@ void tst_ServerProcess::stopWithoutServerEndsNothing() {
 
 void tst_ServerProcess::command2EndsTheServerOnly() {
     auto launcher = makeLauncher();
-    launcher->ui().mnuStart->trigger();
+    control<QAction>(launcher->form(), "mnuStart").trigger();
     const std::int64_t server = launcher->supervisor().serverPid();
     QVERIFY(server != 0);
     QTRY_VERIFY_WITH_TIMEOUT(launcher->wasMinimised(), patience); // after the launch wait
@@ -212,7 +216,7 @@ void tst_ServerProcess::command2EndsTheServerOnly() {
     QVERIFY(window != 0);
     launcher->form().server().Timer3().start();
 
-    launcher->ui().Command2->click();
+    control<QPushButton>(launcher->form(), "Command2").click();
 
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(server), patience);
     QVERIFY(launcher->form().server().Timer3().isActive());
@@ -231,7 +235,7 @@ void tst_ServerProcess::watchdogRestartsAVanishedServerOnce() {
     ServerControl& server = launcher->form().server();
     launcher->setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
 
-    launcher->ui().mnuStart->trigger();
+    control<QAction>(launcher->form(), "mnuStart").trigger();
     QCOMPARE(startCount(m_log), 0); // the watchdog's first tick starts the server
     QTRY_VERIFY_WITH_TIMEOUT(launcher->supervisor().serverWindow() != 0, patience);
     const std::uintptr_t firstWindow = launcher->supervisor().serverWindow();
@@ -279,7 +283,7 @@ void tst_ServerProcess::alwaysUpKeepsOneServer() {
     QWidget notes;
     notes.setWindowTitle(QStringLiteral("hlds.cfg - notes"));
 
-    launcher->ui().mnuStart->trigger();
+    control<QAction>(launcher->form(), "mnuStart").trigger();
     QTRY_VERIFY_WITH_TIMEOUT(launcher->supervisor().serverPid() != 0, patience);
     const std::int64_t server = launcher->supervisor().serverPid();
     // the window is recorded against its process, on a tick after it appeared
@@ -305,11 +309,11 @@ void tst_ServerProcess::serverDocGetsTheServerCommandLine() {
     const QString serverDocFolder = launcher->root() + QStringLiteral("/Server Doc; $(x)");
     const QString serverDoc = serverDocFolder + QStringLiteral("/serverdoc.exe");
     installProgram(serverDoc, standinImage(STANDIN_SERVERDOC));
-    launcher->ui().txtServerDoc->setText(serverDocFolder);
-    launcher->ui().chkLan->setCheckState(Qt::PartiallyChecked);
+    control<QLineEdit>(launcher->form(), "txtServerDoc").setText(serverDocFolder);
+    control<QCheckBox>(launcher->form(), "chkLan").setCheckState(Qt::PartiallyChecked);
     launcher->setStartChoices(Qt::Checked, Qt::Unchecked, Qt::Checked);
 
-    launcher->ui().mnuStart->trigger();
+    control<QAction>(launcher->form(), "mnuStart").trigger();
 
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
     const standin::StartRecord start = onlyStart();

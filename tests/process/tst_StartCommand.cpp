@@ -1,13 +1,19 @@
 // The "Start Server" command's choices and messages on a real main window. Programs are not run:
 // the starts go to Environment::startProgram and ::startProcess, which record what they were asked to start.
 #include "LauncherUnderTest.h"
-#include "gui/window/UserPrompts.h"
 #include "core/process/ElapsedTime.h"
 #include "gui/process/ServerControl.h"
 #include "gui/schedule/Scheduler.h"
+#include "gui/common/UserPrompts.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -73,9 +79,15 @@ struct RecordedLauncher {
         };
         return env;
     }
-    ServerControl& server() { return launcher.form().server(); }
-    QTimer& timer2() { return launcher.form().scheduler().Timer2(); }
-    QTimer& timer3() { return server().Timer3(); }
+    ServerControl& server() {
+        return launcher.form().server();
+    }
+    QTimer& timer2() {
+        return launcher.form().scheduler().Timer2();
+    }
+    QTimer& timer3() {
+        return server().Timer3();
+    }
     QStringList startedPrograms() const {
         QStringList names;
         for (const StartRequest& start : starts)
@@ -88,8 +100,8 @@ std::unique_ptr<RecordedLauncher> launcherWithServerDoc() {
     auto recorded = std::make_unique<RecordedLauncher>();
     const QString serverDocFolder = recorded->launcher.root() + QStringLiteral("/Server Doc");
     installProgram(serverDocFolder + QStringLiteral("/serverdoc.exe"), serverImage);
-    recorded->launcher.ui().txtServerDoc->setText(serverDocFolder);
-    recorded->launcher.ui().chkServerDoc->setEnabled(true);
+    control<QLineEdit>(recorded->launcher.form(), "txtServerDoc").setText(serverDocFolder);
+    control<QCheckBox>(recorded->launcher.form(), "chkServerDoc").setEnabled(true);
     recorded->launcher.setCommandLine("27015", "10", "m1", "", Qt::Unchecked);
     return recorded;
 }
@@ -167,7 +179,7 @@ void tst_StartCommand::branches() {
     LauncherUnderTest& launcher = recorded->launcher;
     launcher.setStartChoices(serverDoc, schedule, alwaysUp);
     launcher.form().show();
-    launcher.ui().mnuStart->trigger();
+    control<QAction>(launcher.form(), "mnuStart").trigger();
 
     QCOMPARE(launcher.form().windowTitle(), QStringLiteral("Tarnwick: Running"));
     QCOMPARE(recorded->startedPrograms(), started);
@@ -195,14 +207,15 @@ void tst_StartCommand::emptyMapStartsNothing() {
     auto recorded = launcherWithServerDoc();
     LauncherUnderTest& launcher = recorded->launcher;
     launcher.setStartChoices(serverDoc, schedule, alwaysUp);
-    launcher.ui().cmbMap->setEditText(QString());
-    launcher.ui().SSTab1->setCurrentIndex(launcher.ui().SSTab1->count() - 1);
+    control<QComboBox>(launcher.form(), "cmbMap").setEditText(QString());
+    control<QTabWidget>(launcher.form(), "SSTab1")
+        .setCurrentIndex(control<QTabWidget>(launcher.form(), "SSTab1").count() - 1);
     const QString caption = launcher.form().windowTitle();
     launcher.form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&launcher.form()));
     launcher.form().hide(); // as when minimised into the notification area
 
-    launcher.ui().mnuStart->trigger();
+    control<QAction>(launcher.form(), "mnuStart").trigger();
 
     QCOMPARE(launcher.prompts.messages.size(), std::size_t(1));
     QCOMPARE(launcher.prompts.messages[0].text, QStringLiteral("Please select starting map"));
@@ -213,18 +226,18 @@ void tst_StartCommand::emptyMapStartsNothing() {
     QVERIFY(!recorded->timer3().isActive());
     QCOMPARE(launcher.form().windowTitle(), caption);
     QVERIFY(launcher.form().isVisible());
-    QCOMPARE(launcher.ui().SSTab1->currentIndex(), 0);
-    QCOMPARE(launcher.form().focusWidget(), launcher.ui().cmbMap);
+    QCOMPARE(control<QTabWidget>(launcher.form(), "SSTab1").currentIndex(), 0);
+    QCOMPARE(launcher.form().focusWidget(), &control<QComboBox>(launcher.form(), "cmbMap"));
 }
 
 void tst_StartCommand::switchingOnAgainKeepsTheWatchdogsRhythm() {
     auto recorded = launcherWithServerDoc();
     recorded->launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
-    recorded->launcher.ui().mnuStart->trigger();
+    control<QAction>(recorded->launcher.form(), "mnuStart").trigger();
     QTest::qSleep(50); // the watchdog is now part-way through its interval
     const int leftBefore = recorded->timer3().remainingTime();
 
-    recorded->launcher.ui().mnuStart->trigger();
+    control<QAction>(recorded->launcher.form(), "mnuStart").trigger();
 
     QVERIFY(recorded->timer3().isActive());
     QVERIFY(recorded->timer3().remainingTime() <= leftBefore);
@@ -284,10 +297,11 @@ void tst_StartCommand::watchdogRetriesWithoutStackingMessages() {
     form.Form_Load();
     prompts.texts.clear();
     prompts.watchdog = &form.server().Timer3();
-    form.ui().cmbMap->setEditText(QStringLiteral("m1"));
+    control<QComboBox>(form, "cmbMap").setEditText(QStringLiteral("m1"));
     form.server().Timer3().start(); // armed earlier, as by the schedule
 
-    form.ui().mnuStart->trigger(); // a direct start, told to the operator while the watchdog ticks
+    control<QAction>(form, "mnuStart")
+        .trigger(); // a direct start, told to the operator while the watchdog ticks
 
     QTRY_VERIFY(prompts.texts.size() >= 2); // tried again after the message was answered
     form.server().Timer3().stop();
@@ -300,11 +314,11 @@ void tst_StartCommand::watchdogRetriesWithoutStackingMessages() {
 void tst_StartCommand::command3ShowsTheUptime() {
     auto recorded = launcherWithServerDoc();
     LauncherUnderTest& launcher = recorded->launcher;
-    launcher.ui().mnuStart->trigger();
+    control<QAction>(launcher.form(), "mnuStart").trigger();
     QCOMPARE(launcher.supervisor().serverStartTime(), clockTime);
     recorded->clock = clockTime.addSecs(3600 + 2 * 60 + 3);
 
-    launcher.ui().Command3->click();
+    control<QPushButton>(launcher.form(), "Command3").click();
 
     QCOMPARE(launcher.prompts.texts(), QStringList{uptimeText(clockTime, recorded->clock)});
     QCOMPARE(launcher.prompts.texts().constFirst(),

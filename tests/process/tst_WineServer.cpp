@@ -5,9 +5,10 @@
 // server. Skipped when Wine or the Win32 stand-in is missing.
 #include "LauncherUnderTest.h"
 #include "StandinLog.h"
-#include "gui/process/ServerControl.h"
 #include "core/process/WindowLookup.h"
+#include "gui/process/ServerControl.h"
 
+#include <QAction>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -119,7 +120,7 @@ void tst_WineServer::startWatchAndStopThroughWine() {
                    WindowOfProcess(platform::topLevelWindows(), supervisor.serverPid());
     };
 
-    launcher.ui().mnuStart->trigger();
+    control<QAction>(launcher.form(), "mnuStart").trigger();
     QTRY_VERIFY_WITH_TIMEOUT(serverUp(0), patience);
     const std::int64_t firstServer = launcher.supervisor().serverPid();
 
@@ -144,7 +145,7 @@ void tst_WineServer::startWatchAndStopThroughWine() {
     // Stop by image name: every server ends, Wine's server does not.
     const std::vector<std::int64_t> servers = wineServers();
     QVERIFY(!servers.empty());
-    launcher.ui().mnuStop->trigger();
+    control<QAction>(launcher.form(), "mnuStop").trigger();
     QTRY_VERIFY_WITH_TIMEOUT(serverImages().empty(), patience);
     for (const std::int64_t wineServer : servers)
         QVERIFY2(!imagesOf(wineServer).empty(), qPrintable(QString::number(wineServer)));
@@ -182,7 +183,7 @@ void tst_WineServer::freshPrefixGivesOneServer() {
         return count;
     };
 
-    launcher.ui().mnuStart->trigger();
+    control<QAction>(launcher.form(), "mnuStart").trigger();
     constexpr int prefixPatience = 300000; // Wine makes a whole prefix first
     QTRY_VERIFY_WITH_TIMEOUT(launcher.supervisor().serverWindow() != 0, prefixPatience);
     const std::int64_t server = launcher.supervisor().serverPid();
@@ -193,7 +194,7 @@ void tst_WineServer::freshPrefixGivesOneServer() {
     QCOMPARE(serverImagesOfThisFolder(), 1);
     QCOMPARE(launcher.supervisor().serverPid(), server);
 
-    launcher.ui().mnuStop->trigger();
+    control<QAction>(launcher.form(), "mnuStop").trigger();
     QTRY_COMPARE_WITH_TIMEOUT(serverImagesOfThisFolder(), 0, patience);
 }
 

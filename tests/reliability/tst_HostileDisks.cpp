@@ -6,10 +6,14 @@
 #include "TestSupport.h"
 #include "core/files/TextFile.h"
 #include "core/servercfg/ServerCfgWriter.h"
-#include "ui_Form1.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 using namespace tw;
@@ -40,34 +44,40 @@ std::map<QString, QByteArray> halfLifeFiles() {
 // One save of the operator's: the edit that saves (server.cfg saves on every edit), saving again
 // once the disk has room, whether the window still shows the edit, and whether a file holds it.
 struct Save {
-    std::function<void(Ui::Form1&)> editAndSave;
-    std::function<void(Ui::Form1&)> saveAgain;
-    std::function<bool(Ui::Form1&)> editShown;
+    std::function<void(Form1&)> editAndSave;
+    std::function<void(Form1&)> saveAgain;
+    std::function<bool(Form1&)> editShown;
     QByteArray editText;
 };
 
 Save saveOf(const QString& file) {
     if (file == u"server.cfg")
-        return {[](Ui::Form1& ui) { ui.chkFF->click(); }, [](Ui::Form1& ui) { ui.mnuUpdate->trigger(); },
-                [](Ui::Form1& ui) { return ui.chkFF->checkState() == Qt::Checked; }, "mp_friendlyfire 1\r\n"};
+        return {[](Form1& form) { control<QCheckBox>(form, "chkFF").click(); },
+                [](Form1& form) { control<QAction>(form, "mnuUpdate").trigger(); },
+                [](Form1& form) { return control<QCheckBox>(form, "chkFF").checkState() == Qt::Checked; },
+                "mp_friendlyfire 1\r\n"};
     if (file == u"mapcycle.txt")
-        return {[](Ui::Form1& ui) {
-                    ui.lstMapCycle->addItem(addedMap);
-                    ui.cmdSave->click();
+        return {[](Form1& form) {
+                    control<QListWidget>(form, "lstMapCycle").addItem(addedMap);
+                    control<QPushButton>(form, "cmdSave").click();
                 },
-                [](Ui::Form1& ui) { ui.cmdSave->click(); },
-                [](Ui::Form1& ui) {
-                    return ui.lstMapCycle->item(ui.lstMapCycle->count() - 1)->text() == addedMap;
+                [](Form1& form) { control<QPushButton>(form, "cmdSave").click(); },
+                [](Form1& form) {
+                    const QListWidget& cycle = control<QListWidget>(form, "lstMapCycle");
+                    return cycle.item(cycle.count() - 1)->text() == addedMap;
                 },
                 addedMap.toUtf8() + "\r\n"};
-    return {[](Ui::Form1& ui) {
-                ui.txtMotdAdd->setText(addedLine);
-                ui.Command1->click();
-                ui.cmdMotdSave->click();
-            },
-            [](Ui::Form1& ui) { ui.cmdMotdSave->click(); },
-            [](Ui::Form1& ui) { return !ui.lstMotd->findItems(addedLine, Qt::MatchExactly).isEmpty(); },
-            addedLine.toUtf8() + "\r\n"};
+    return {
+        [](Form1& form) {
+            control<QLineEdit>(form, "txtMotdAdd").setText(addedLine);
+            control<QPushButton>(form, "Command1").click();
+            control<QPushButton>(form, "cmdMotdSave").click();
+        },
+        [](Form1& form) { control<QPushButton>(form, "cmdMotdSave").click(); },
+        [](Form1& form) {
+            return !control<QListWidget>(form, "lstMotd").findItems(addedLine, Qt::MatchExactly).isEmpty();
+        },
+        addedLine.toUtf8() + "\r\n"};
 }
 
 QStringList entriesOf(const QString& folder) {
@@ -127,18 +137,18 @@ void tst_HostileDisks::failedSaveLosesNothing() {
     const QStringList entriesBefore = entriesOf(mod);
 
     const Save save = saveOf(file);
-    save.editAndSave(form->ui());
+    save.editAndSave(*form);
 
     QCOMPARE(readFile(target), files.at(QStringLiteral("cstrike/") + file));
     QCOMPARE(entriesOf(mod), entriesBefore);
     QCOMPARE(prompts.messages.size(), std::size_t(1));
     QVERIFY2(prompts.messages.front().text.contains(QDir::toNativeSeparators(target)),
              qPrintable(prompts.messages.front().text));
-    QVERIFY(save.editShown(form->ui()));
+    QVERIFY(save.editShown(*form));
 
     if (small) {
         small->release();
-        save.saveAgain(form->ui());
+        save.saveAgain(*form);
         QCOMPARE(prompts.messages.size(), std::size_t(1));
         QVERIFY2(readFile(target).contains(save.editText), qPrintable(QString::fromUtf8(readFile(target))));
     }

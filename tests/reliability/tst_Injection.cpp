@@ -8,6 +8,9 @@
 #include "StandinRecords.h"
 #include "core/process/ProcessKill.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace tw;
@@ -83,16 +86,16 @@ void tst_Injection::hostileTextsArriveAsTyped() {
     heapSize = withMarker(heapSize, marker);
 
     Environment env;
-    env.timings.tick = std::chrono::milliseconds(60000); // no watchdog tick during the test
-    env.timings.launchWait = std::chrono::milliseconds(0);        // the test waits for the start record itself
+    env.timings.tick = std::chrono::milliseconds(60000);   // no watchdog tick during the test
+    env.timings.launchWait = std::chrono::milliseconds(0); // the test waits for the start record itself
     LauncherUnderTest launcher(folder, standinImage(STANDIN_HLDS), std::move(env));
     launcher.setCommandLine(port, QStringLiteral("12"), map, heapSize, Qt::Unchecked);
     launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Unchecked);
-    QCOMPARE(launcher.ui().txtPort->text(), port);
-    QCOMPARE(launcher.ui().cmbMap->currentText(), map);
-    QCOMPARE(launcher.ui().txtHeapSize->text(), heapSize);
+    QCOMPARE(control<QLineEdit>(launcher.form(), "txtPort").text(), port);
+    QCOMPARE(control<QComboBox>(launcher.form(), "cmbMap").currentText(), map);
+    QCOMPARE(control<QLineEdit>(launcher.form(), "txtHeapSize").text(), heapSize);
 
-    launcher.ui().mnuStart->trigger();
+    control<QAction>(launcher.form(), "mnuStart").trigger();
 
     QTRY_COMPARE_WITH_TIMEOUT(startCount(log), 1, patience);
     const standin::StartRecord start = standin::readStartRecords(log.toStdString()).front();

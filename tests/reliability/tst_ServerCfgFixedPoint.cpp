@@ -4,9 +4,8 @@
 // reading and writing. TARNWICK_FUZZ_SEED / TARNWICK_FUZZ_ROUNDS repeat or lengthen a run.
 #include "RandomInput.h"
 #include "TestSupport.h"
-#include "gui/servercfg/ServerCfgFields.h"
 #include "core/servercfg/ServerVariableTable.h"
-#include "ui_Form1.h"
+#include "gui/servercfg/ServerCfgFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +20,8 @@ namespace {
 // Random values in every control whose edit rewrites server.cfg, without writing: the form is
 // marked as being loaded meanwhile, as it is while server.cfg is read.
 void scramble(Form1& form, RandomInput& random) {
-    const bool loading = form.state().LoadingServerCfg;
-    form.state().LoadingServerCfg = true;
+    const bool held = form.serverCfg().editsHeld();
+    form.serverCfg().setEditsHeld(true);
     for (const QString& name : writeOnEditControls()) {
         QWidget* control = form.findChild<QWidget*>(name);
         if (auto* edit = qobject_cast<QLineEdit*>(control))
@@ -34,7 +33,7 @@ void scramble(Form1& form, RandomInput& random) {
         else
             qFatal("no field control named %s", qPrintable(name));
     }
-    form.state().LoadingServerCfg = loading;
+    form.serverCfg().setEditsHeld(held);
 }
 
 // The first line where two files differ, both ways, for the failure message.
@@ -75,7 +74,7 @@ void tst_ServerCfgFixedPoint::writeReadWriteIsAFixedPoint() {
         // The one documented exception: "no chase-camera mode" is written without a blank before
         // its "-1", so the reader takes the whole line, finds no number and selects "Classic".
         QByteArray expected = first;
-        if (form->ui().cmbChaseCam->currentIndex() == -1)
+        if (control<QComboBox>(*form, "cmbChaseCam").currentIndex() == -1)
             expected.replace("\r\nmp_chasecam-1\r\n", "\r\nmp_chasecam 0\r\n");
 
         scramble(*form, random);

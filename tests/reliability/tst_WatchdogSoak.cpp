@@ -7,10 +7,11 @@
 #include "StandinLog.h"
 #include "StandinRecords.h"
 #include "core/process/ProcessKill.h"
-#include "gui/process/ServerControl.h"
 #include "core/process/WindowLookup.h"
+#include "gui/process/ServerControl.h"
 #include "gui/tray/TrayWiring.h"
 
+#include <QAction>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -88,7 +89,7 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     };
 
     ServerCounter counter;
-    launcher.ui().mnuStart->trigger();
+    control<QAction>(launcher.form(), "mnuStart").trigger();
     QTRY_VERIFY_WITH_TIMEOUT(serverUp(0), patience);
     startsEnded = sentToTray;
 
@@ -107,7 +108,7 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     QCOMPARE(records.back().pid, supervisor.serverPid());
     QCOMPARE(counter.most, 1);
 
-    launcher.ui().mnuStop->trigger();
+    control<QAction>(launcher.form(), "mnuStop").trigger();
     QVERIFY(!launcher.form().server().Timer3().isActive());
     QTRY_COMPARE_WITH_TIMEOUT(runningChildren().size(), std::size_t(0), patience);
     QCOMPARE(startCount(log), kills + 1); // no start after the stop

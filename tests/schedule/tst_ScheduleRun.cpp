@@ -3,13 +3,13 @@
 // server it did not start alone.
 #include "StandinLog.h"
 #include "TestSupport.h"
-#include "platform/Platform.h"
 #include "core/process/ProcessKill.h"
-#include "gui/process/ServerControl.h"
 #include "core/process/WindowLookup.h"
+#include "gui/process/ServerControl.h"
 #include "gui/schedule/Scheduler.h"
-#include "ui_Form1.h"
+#include "platform/Platform.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -49,7 +49,6 @@ private slots:
     void leavesAServerItDidNotStartAlone();
 
 private:
-    Ui::Form1& ui() { return m_form->ui(); }
     // Wednesday allowed from 8:00 to 17:00, schedule enabled, a starting map chosen.
     void setWednesdayEightToFive();
     // The stand-in servers started during this test, oldest first.
@@ -79,7 +78,8 @@ void tst_ScheduleRun::init() {
     Environment env;
     env.now = [this] { return m_clock; };
     env.timings.tick = std::chrono::milliseconds(200);
-    env.timings.launchWait = std::chrono::milliseconds(8000); // room for a loaded machine to show the new window
+    env.timings.launchWait =
+        std::chrono::milliseconds(8000); // room for a loaded machine to show the new window
     m_form = makeForm(m_demo.root(), m_prompts, env);
     m_form->Form_Load();
     m_form->show();
@@ -93,11 +93,11 @@ void tst_ScheduleRun::cleanup() {
 }
 
 void tst_ScheduleRun::setWednesdayEightToFive() {
-    ui().chkWednesday->click();
-    ui().cmbStartHour->setEditText(QStringLiteral(" 8"));
-    ui().cmbStopHour->setEditText(QStringLiteral("17"));
-    ui().cmbMap->setEditText(QStringLiteral("de_dust2"));
-    ui().chkTime->setCheckState(Qt::Checked);
+    control<QCheckBox>(*m_form, "chkWednesday").click();
+    control<QComboBox>(*m_form, "cmbStartHour").setEditText(QStringLiteral(" 8"));
+    control<QComboBox>(*m_form, "cmbStopHour").setEditText(QStringLiteral("17"));
+    control<QComboBox>(*m_form, "cmbMap").setEditText(QStringLiteral("de_dust2"));
+    control<QCheckBox>(*m_form, "chkTime").setCheckState(Qt::Checked);
 }
 
 void tst_ScheduleRun::opensStartsAndClosesStops() {
@@ -105,14 +105,14 @@ void tst_ScheduleRun::opensStartsAndClosesStops() {
     QTimer& timer2 = m_form->scheduler().Timer2();
     QTimer& timer3 = m_form->server().Timer3();
 
-    ui().mnuStart->trigger();
+    control<QAction>(*m_form, "mnuStart").trigger();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarnwick: Running"));
     QVERIFY(timer2.isActive());
 
     // before the window: nothing armed, nothing started, no uptime
     m_form->scheduler().Timer2_Timer();
     QVERIFY(!timer3.isActive());
-    QVERIFY(ui().lblUptime->text().isEmpty());
+    QVERIFY(control<QLabel>(*m_form, "lblUptime").text().isEmpty());
     QVERIFY(startRecords().empty());
 
     // the window opens: the watchdog is armed and starts the server
@@ -130,8 +130,8 @@ void tst_ScheduleRun::opensStartsAndClosesStops() {
     m_form->scheduler().Timer2_Timer();
     m_form->server().Timer3_Timer();
     QCOMPARE(startRecords().size(), std::size_t(1));
-    QVERIFY(!ui().lblUptime->text().isEmpty());
-    QCOMPARE(ui().lblUptime->text(), m_form->server().uptimeText());
+    QVERIFY(!control<QLabel>(*m_form, "lblUptime").text().isEmpty());
+    QCOMPARE(control<QLabel>(*m_form, "lblUptime").text(), m_form->server().uptimeText());
 
     // the window closes: the server is stopped and the schedule stays armed
     m_clock = wednesdayAt(17, 0);
@@ -141,19 +141,20 @@ void tst_ScheduleRun::opensStartsAndClosesStops() {
     QVERIFY(timer2.isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!serverRuns(server), generousWaitMs);
     m_form->scheduler().Timer2_Timer();
-    QVERIFY(ui().lblUptime->text().isEmpty());
+    QVERIFY(control<QLabel>(*m_form, "lblUptime").text().isEmpty());
 }
 
 void tst_ScheduleRun::leavesAServerItDidNotStartAlone() {
     // this folder's hlds.exe, run by hand before the start
-    const auto pid = platform::startProgram((m_demo.halfLife() + QStringLiteral("/hlds.exe")).toStdString(), {},
-                                            m_demo.halfLife().toStdString(), platform::WindowShow::NormalFocus);
+    const auto pid =
+        platform::startProgram((m_demo.halfLife() + QStringLiteral("/hlds.exe")).toStdString(), {},
+                               m_demo.halfLife().toStdString(), platform::WindowShow::NormalFocus);
     QVERIFY(pid.has_value());
     QTRY_VERIFY_WITH_TIMEOUT(FindWindowByTitle(serverWindowSearchText()) != 0, generousWaitMs);
 
     setWednesdayEightToFive();
     m_clock = wednesdayAt(9, 0);
-    ui().mnuStart->trigger();
+    control<QAction>(*m_form, "mnuStart").trigger();
 
     // open, but this folder's server runs: nothing is started beside it
     m_form->scheduler().Timer2_Timer();

@@ -2,11 +2,12 @@
 #include "TestSupport.h"
 #include "gui/process/ServerControl.h"
 #include "gui/schedule/Scheduler.h"
-#include "ui_Form1.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -16,13 +17,16 @@ using namespace tw::test;
 
 namespace {
 
-std::array<QCheckBox*, 7> dayBoxes(Ui::Form1& ui) {
-    return {ui.ChkSunday,   ui.ChkMonday, ui.ChkTuesday, ui.chkWednesday,
-            ui.ChkThursday, ui.chkFriday, ui.chkSaturday};
+std::array<QCheckBox*, 7> dayBoxes(Form1& form) {
+    return {&control<QCheckBox>(form, "ChkSunday"),   &control<QCheckBox>(form, "ChkMonday"),
+            &control<QCheckBox>(form, "ChkTuesday"),  &control<QCheckBox>(form, "chkWednesday"),
+            &control<QCheckBox>(form, "ChkThursday"), &control<QCheckBox>(form, "chkFriday"),
+            &control<QCheckBox>(form, "chkSaturday")};
 }
 
-std::array<QComboBox*, 4> timeBoxes(Ui::Form1& ui) {
-    return {ui.cmbStartHour, ui.cmbStartMinute, ui.cmbStopHour, ui.cmbStopMinute};
+std::array<QComboBox*, 4> timeBoxes(Form1& form) {
+    return {&control<QComboBox>(form, "cmbStartHour"), &control<QComboBox>(form, "cmbStartMinute"),
+            &control<QComboBox>(form, "cmbStopHour"), &control<QComboBox>(form, "cmbStopMinute")};
 }
 
 } // namespace
@@ -39,8 +43,6 @@ private slots:
     void enableAloneNeitherArmsNorDisarms();
 
 private:
-    Ui::Form1& ui() { return m_form->ui(); }
-
     DemoCopy m_demo;
     RecordingPrompts m_prompts;
     std::unique_ptr<Form1> m_form;
@@ -57,55 +59,55 @@ void tst_ScheduleSettings::init() {
 }
 
 void tst_ScheduleSettings::allWeekGreysAndClearsEveryDay() {
-    ui().ChkMonday->click();
-    ui().chkFriday->click();
-    QCOMPARE(ui().ChkMonday->checkState(), Qt::Checked);
+    control<QCheckBox>(*m_form, "ChkMonday").click();
+    control<QCheckBox>(*m_form, "chkFriday").click();
+    QCOMPARE(control<QCheckBox>(*m_form, "ChkMonday").checkState(), Qt::Checked);
 
-    ui().chkAllWeek->click();
-    QCOMPARE(ui().chkAllWeek->checkState(), Qt::Checked);
-    for (QCheckBox* day : dayBoxes(ui()))
+    control<QCheckBox>(*m_form, "chkAllWeek").click();
+    QCOMPARE(control<QCheckBox>(*m_form, "chkAllWeek").checkState(), Qt::Checked);
+    for (QCheckBox* day : dayBoxes(*m_form))
         QCOMPARE(day->checkState(), Qt::PartiallyChecked);
 
-    ui().chkAllWeek->click();
-    QCOMPARE(ui().chkAllWeek->checkState(), Qt::Unchecked);
-    for (QCheckBox* day : dayBoxes(ui()))
+    control<QCheckBox>(*m_form, "chkAllWeek").click();
+    QCOMPARE(control<QCheckBox>(*m_form, "chkAllWeek").checkState(), Qt::Unchecked);
+    for (QCheckBox* day : dayBoxes(*m_form))
         QCOMPARE(day->checkState(), Qt::Unchecked); // the days ticked one by one are cleared too
 }
 
 void tst_ScheduleSettings::resetRestoresTheFirstListItems() {
-    ui().chkAllWeek->click();
-    ui().ChkTuesday->click();
-    for (QComboBox* time : timeBoxes(ui())) {
+    control<QCheckBox>(*m_form, "chkAllWeek").click();
+    control<QCheckBox>(*m_form, "ChkTuesday").click();
+    for (QComboBox* time : timeBoxes(*m_form)) {
         time->lineEdit()->clear();
         QTest::keyClicks(time->lineEdit(), QStringLiteral("8a"));
     }
-    ui().chkTime->setCheckState(Qt::Checked);
+    control<QCheckBox>(*m_form, "chkTime").setCheckState(Qt::Checked);
 
-    ui().cmdTimeReset->click();
+    control<QPushButton>(*m_form, "cmdTimeReset").click();
 
-    QCOMPARE(ui().chkAllWeek->checkState(), Qt::Unchecked);
-    for (QCheckBox* day : dayBoxes(ui()))
+    QCOMPARE(control<QCheckBox>(*m_form, "chkAllWeek").checkState(), Qt::Unchecked);
+    for (QCheckBox* day : dayBoxes(*m_form))
         QCOMPARE(day->checkState(), Qt::Unchecked);
-    QCOMPARE(ui().cmbStartHour->currentText(), QStringLiteral(" 0"));
-    QCOMPARE(ui().cmbStartMinute->currentText(), QStringLiteral("00"));
-    QCOMPARE(ui().cmbStopHour->currentText(), QStringLiteral(" 0"));
-    QCOMPARE(ui().cmbStopMinute->currentText(), QStringLiteral("00"));
-    QCOMPARE(ui().chkTime->checkState(), Qt::Unchecked);
+    QCOMPARE(control<QComboBox>(*m_form, "cmbStartHour").currentText(), QStringLiteral(" 0"));
+    QCOMPARE(control<QComboBox>(*m_form, "cmbStartMinute").currentText(), QStringLiteral("00"));
+    QCOMPARE(control<QComboBox>(*m_form, "cmbStopHour").currentText(), QStringLiteral(" 0"));
+    QCOMPARE(control<QComboBox>(*m_form, "cmbStopMinute").currentText(), QStringLiteral("00"));
+    QCOMPARE(control<QCheckBox>(*m_form, "chkTime").checkState(), Qt::Unchecked);
 }
 
 void tst_ScheduleSettings::enableAloneNeitherArmsNorDisarms() {
     QTimer& timer2 = m_form->scheduler().Timer2();
-    ui().cmbMap->setEditText(QStringLiteral("de_dust2"));
+    control<QComboBox>(*m_form, "cmbMap").setEditText(QStringLiteral("de_dust2"));
 
-    ui().chkTime->setCheckState(Qt::Checked);
+    control<QCheckBox>(*m_form, "chkTime").setCheckState(Qt::Checked);
     QVERIFY(!timer2.isActive());
 
-    ui().mnuStart->trigger();
+    control<QAction>(*m_form, "mnuStart").trigger();
     QVERIFY(timer2.isActive());
     QVERIFY(!m_form->server().Timer3().isActive());
 
-    ui().chkTime->setCheckState(Qt::Unchecked);
-    ui().cmdTimeReset->click();
+    control<QCheckBox>(*m_form, "chkTime").setCheckState(Qt::Unchecked);
+    control<QPushButton>(*m_form, "cmdTimeReset").click();
     QVERIFY(timer2.isActive()); // the next evaluation sees no day and starts nothing
     m_form->scheduler().Timer2_Timer();
     QVERIFY(!m_form->server().Timer3().isActive());

@@ -2,13 +2,18 @@
 #include "ServerCfgFixture.h"
 #include "TestSupport.h"
 #include "gui/servercfg/ServerCfgFields.h"
-#include "ui_Form1.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
+#include <QWidget>
 
 using namespace tw;
 
@@ -25,7 +30,6 @@ struct LoadedForm {
         form->Form_Load();
     }
     QString path() const { return demo.mod(QStringLiteral("server.cfg")); }
-    Ui::Form1& ui() { return form->ui(); }
     QString line(int number) const {
         return splitLines(QString::fromLatin1(test::readFile(path()))).value(number - 1);
     }
@@ -102,9 +106,10 @@ void ServerCfgFieldsTest::designDefaultsWriteTheDocumentedFile() {
     QVERIFY(!loaded.form->serverCfg().WriteServerCfg());
 
     QCOMPARE(test::readFile(loaded.path()), test::designDefaultsBytes());
-    QCOMPARE(loaded.ui().Check3->checkState(), Qt::PartiallyChecked);
-    QCOMPARE(loaded.ui().Check5->checkState(), Qt::PartiallyChecked);
-    QVERIFY(!loaded.ui().Check3->isEnabled() && !loaded.ui().Check5->isEnabled());
+    QCOMPARE(test::control<QCheckBox>(*loaded.form, "Check3").checkState(), Qt::PartiallyChecked);
+    QCOMPARE(test::control<QCheckBox>(*loaded.form, "Check5").checkState(), Qt::PartiallyChecked);
+    QVERIFY(!test::control<QCheckBox>(*loaded.form, "Check3").isEnabled() &&
+            !test::control<QCheckBox>(*loaded.form, "Check5").isEnabled());
 }
 
 void ServerCfgFieldsTest::comboListsAreFilledQuietly_data() {
@@ -152,12 +157,13 @@ void ServerCfgFieldsTest::tickingABoxWritesOnceAndCreatesAMissingFile() {
 
     LoadedForm loaded;
     QVERIFY(loaded.prompts.messages.empty());
-    QVERIFY(!loaded.form->state().LoadingServerCfg);
+    QVERIFY(!loaded.form->serverCfg().editsHeld());
     QVERIFY(!QFile::exists(loaded.path()));
-    QCheckBox* box = loaded.ui().chkFF;
+    QCheckBox* box = &test::control<QCheckBox>(*loaded.form, "chkFF");
 
     if (how == u"mouse") {
-        loaded.ui().SSTab1->setCurrentWidget(loaded.ui().tabServerCfg);
+        test::control<QTabWidget>(*loaded.form, "SSTab1")
+            .setCurrentWidget(&test::control<QWidget>(*loaded.form, "tabServerCfg"));
         loaded.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(loaded.form.get()));
         QTest::mouseClick(box, Qt::LeftButton);
@@ -219,7 +225,7 @@ void ServerCfgFieldsTest::typingWritesOnEveryChange() {
 void ServerCfgFieldsTest::choosingAChaseCamModeWrites() {
     LoadedForm loaded;
 
-    loaded.ui().cmbChaseCam->setCurrentIndex(2);
+    test::control<QComboBox>(*loaded.form, "cmbChaseCam").setCurrentIndex(2);
 
     QCOMPARE(loaded.writes->count(), 1);
     QCOMPARE(loaded.line(21), QStringLiteral("mp_chasecam 2"));
@@ -241,14 +247,15 @@ void ServerCfgFieldsTest::readingFillsFieldsWithoutWriting() {
     QCOMPARE(loaded.writes->count(), 0);
     QCOMPARE(test::readFile(loaded.path()), file);
     QVERIFY(loaded.prompts.messages.empty());
-    QVERIFY(!loaded.form->state().LoadingServerCfg);
-    QCOMPARE(loaded.ui().txtServer->text(), QStringLiteral("My, \"quoted\" server"));
-    QCOMPARE(loaded.ui().txtRconPass->text(), QStringLiteral("a,b "));
-    QCOMPARE(loaded.ui().chkFF->checkState(), Qt::PartiallyChecked);
-    QCOMPARE(loaded.ui().chkAllowDownload->checkState(), Qt::Unchecked);
-    QCOMPARE(loaded.ui().cmbChaseCam->currentText(), QStringLiteral("Locked"));
-    QCOMPARE(loaded.ui().txtPort->text(), QStringLiteral("27020"));
-    QCOMPARE(loaded.ui().txtFreezeTime->text(), QStringLiteral("4"));
+    QVERIFY(!loaded.form->serverCfg().editsHeld());
+    QCOMPARE(test::control<QLineEdit>(*loaded.form, "txtServer").text(),
+             QStringLiteral("My, \"quoted\" server"));
+    QCOMPARE(test::control<QLineEdit>(*loaded.form, "txtRconPass").text(), QStringLiteral("a,b "));
+    QCOMPARE(test::control<QCheckBox>(*loaded.form, "chkFF").checkState(), Qt::PartiallyChecked);
+    QCOMPARE(test::control<QCheckBox>(*loaded.form, "chkAllowDownload").checkState(), Qt::Unchecked);
+    QCOMPARE(test::control<QComboBox>(*loaded.form, "cmbChaseCam").currentText(), QStringLiteral("Locked"));
+    QCOMPARE(test::control<QLineEdit>(*loaded.form, "txtPort").text(), QStringLiteral("27020"));
+    QCOMPARE(test::control<QLineEdit>(*loaded.form, "txtFreezeTime").text(), QStringLiteral("4"));
 }
 
 void ServerCfgFieldsTest::readFailureKeepsEditsFromWriting_data() {
@@ -283,18 +290,19 @@ void ServerCfgFieldsTest::readFailureKeepsEditsFromWriting() {
 
     LoadedForm loaded(file);
 
-    QVERIFY(loaded.form->state().LoadingServerCfg);
+    QVERIFY(loaded.form->serverCfg().editsHeld());
     const QString context = QStringLiteral("Opening ") + QDir::toNativeSeparators(loaded.path());
-    QCOMPARE(ErrorControl::ErrorContext(), context);
     QCOMPARE(loaded.prompts.messages.size(), 1u);
     const QStringList report = loaded.prompts.messages.front().text.split(QLatin1Char('\n'));
     QCOMPARE(report.value(0), QString::number(failure));
     QCOMPARE(report.value(2), context);
-    QCOMPARE(loaded.ui().txtServer->text(), nameRead ? QStringLiteral("Before") : QString());
-    QCOMPARE(loaded.ui().chkAllowDownload->checkState(), downloadRead ? Qt::Unchecked : Qt::Checked);
+    QCOMPARE(test::control<QLineEdit>(*loaded.form, "txtServer").text(),
+             nameRead ? QStringLiteral("Before") : QString());
+    QCOMPARE(test::control<QCheckBox>(*loaded.form, "chkAllowDownload").checkState(),
+             downloadRead ? Qt::Unchecked : Qt::Checked);
 
-    toggle(loaded.ui().chkFF);
-    QTest::keyClicks(loaded.ui().txtServer, QStringLiteral("x"));
+    toggle(&test::control<QCheckBox>(*loaded.form, "chkFF"));
+    QTest::keyClicks(&test::control<QLineEdit>(*loaded.form, "txtServer"), QStringLiteral("x"));
 
     QCOMPARE(loaded.writes->count(), 0);
     QCOMPARE(test::readFile(loaded.path()), file);
@@ -332,7 +340,7 @@ void ServerCfgFieldsTest::optionalTailKeepsRemainingFields() {
     LoadedForm loaded(test::crlfFile(lines.mid(0, lineCount)));
 
     QVERIFY(loaded.prompts.messages.empty());
-    QVERIFY(!loaded.form->state().LoadingServerCfg);
+    QVERIFY(!loaded.form->serverCfg().editsHeld());
     for (const Tail& t : tail) {
         const QString expected =
             t.line <= lineCount ? QString::fromLatin1(t.fromFile) : shownValue(*design.form, t.control);
@@ -355,12 +363,12 @@ void ServerCfgFieldsTest::updateNeedsAChaseCamType() {
     QFETCH(bool, written);
 
     LoadedForm loaded;
-    loaded.ui().cmbChaseCam->setEditText(chaseCamText);
+    test::control<QComboBox>(*loaded.form, "cmbChaseCam").setEditText(chaseCamText);
     const QByteArray before("left as it was\r\n");
     test::writeFile(loaded.path(), before);
     loaded.prompts.messages.clear();
 
-    loaded.ui().mnuUpdate->trigger();
+    test::control<QAction>(*loaded.form, "mnuUpdate").trigger();
 
     if (written) {
         QVERIFY(loaded.prompts.messages.empty());
@@ -377,25 +385,25 @@ void ServerCfgFieldsTest::updateNeedsAChaseCamType() {
 
 void ServerCfgFieldsTest::updateWritesAfterAFailedRead() {
     LoadedForm loaded(test::crlfFile(test::designDefaultsLines().mid(0, 37)));
-    QVERIFY(loaded.form->state().LoadingServerCfg);
-    QCOMPARE(loaded.ui().cmbChaseCam->currentText(), QStringLiteral("Classic"));
+    QVERIFY(loaded.form->serverCfg().editsHeld());
+    QCOMPARE(test::control<QComboBox>(*loaded.form, "cmbChaseCam").currentText(), QStringLiteral("Classic"));
 
-    loaded.ui().mnuUpdate->trigger();
+    test::control<QAction>(*loaded.form, "mnuUpdate").trigger();
 
     QCOMPARE(loaded.writes->count(), 1);
     QCOMPARE(loaded.line(45), QStringLiteral("mp_hostagepenalty 0"));
-    QVERIFY(loaded.form->state().LoadingServerCfg);
+    QVERIFY(loaded.form->serverCfg().editsHeld());
 }
 
 void ServerCfgFieldsTest::handWrittenFileIsKeptOnce() {
     const QByteArray handWritten("hostname \"Mine\"\r\nmp_friendlyfire 1\r\n");
     LoadedForm loaded(handWritten);
     QVERIFY(loaded.prompts.messages.empty());
-    QVERIFY(!loaded.form->state().LoadingServerCfg);
-    QCOMPARE(loaded.ui().txtServer->text(), QString());
+    QVERIFY(!loaded.form->serverCfg().editsHeld());
+    QCOMPARE(test::control<QLineEdit>(*loaded.form, "txtServer").text(), QString());
 
-    toggle(loaded.ui().chkFF);
-    toggle(loaded.ui().chkFF);
+    toggle(&test::control<QCheckBox>(*loaded.form, "chkFF"));
+    toggle(&test::control<QCheckBox>(*loaded.form, "chkFF"));
 
     QCOMPARE(loaded.writes->count(), 2);
     QCOMPARE(test::readFile(loaded.path() + QStringLiteral(".bak")), handWritten);
@@ -428,8 +436,8 @@ void ServerCfgFieldsTest::failedWriteKeepsTheOldFileAndReports() {
     } else
         test::writeFile(bakFolder + QStringLiteral("/occupied"), "in the way");
 
-    toggle(loaded.ui().chkFF);
-    QTest::keyClicks(loaded.ui().txtTimeLimit, QStringLiteral("0"));
+    toggle(&test::control<QCheckBox>(*loaded.form, "chkFF"));
+    QTest::keyClicks(&test::control<QLineEdit>(*loaded.form, "txtTimeLimit"), QStringLiteral("0"));
 
     QCOMPARE(loaded.writes->count(), 0);
     QCOMPARE(QFile::exists(loaded.path()), !oldFile.isNull());
@@ -448,7 +456,7 @@ void ServerCfgFieldsTest::failedWriteKeepsTheOldFileAndReports() {
         QVERIFY(QDir().mkpath(loaded.demo.mod()));
     else
         QVERIFY(QDir(bakFolder).removeRecursively());
-    toggle(loaded.ui().chkFF);
+    toggle(&test::control<QCheckBox>(*loaded.form, "chkFF"));
     QCOMPARE(loaded.writes->count(), 1);
     QCOMPARE(loaded.line(11), QStringLiteral("mp_friendlyfire 0"));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Controls.h"
 #include "gui/window/Form1.h"
-#include "gui/window/UserPrompts.h"
+#include "gui/common/UserPrompts.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -5,8 +5,9 @@
 #include "gui/schedule/Scheduler.h"
 #include "gui/tray/TrayWiring.h"
 #include "gui/tray/clsSysTray.h"
-#include "ui_Form1.h"
 
+#include <QComboBox>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -124,13 +125,13 @@ void tst_TrayWiring::minimisingAgainWhileInTrayChangesNothing() {
 void tst_TrayWiring::rightClickOpensTrayMenuAtPointer() {
     minimise(false);
     PopupMenuProbe probe;
-    QSignalSpy openings(m_form->ui().mnuPopupMenu, &QMenu::aboutToShow);
+    QSignalSpy openings(&control<QMenu>(*m_form, "mnuPopupMenu"), &QMenu::aboutToShow);
     // a second right-click while the menu is open is dropped, not a second menu
     probe.whileOpen = [this] { emit sysTray().trayIcon().activated(QSystemTrayIcon::Context); };
 
     QVERIFY(clickTrayIcon(trayIconWindow(), 3));
     QTRY_VERIFY(probe.menu);
-    QCOMPARE(probe.menu, m_form->ui().mnuPopupMenu);
+    QCOMPARE(probe.menu, &control<QMenu>(*m_form, "mnuPopupMenu"));
     QCOMPARE(probe.items, (QStringList{"Start Server", "Stop Server", "-", "&Quit"}));
     QVERIFY(probe.menu->geometry().contains(probe.pointer));
     QTRY_VERIFY(!probe.menu->isVisible());
@@ -155,8 +156,8 @@ void tst_TrayWiring::trayMenuRunsServerCommands() {
     QFETCH(bool, windowShown);
     QFETCH(QString, message);
     QFETCH(QString, tip);
-    m_form->ui().cmbMap->setCurrentIndex(-1);
-    m_form->ui().cmbMap->clearEditText();
+    control<QComboBox>(*m_form, "cmbMap").setCurrentIndex(-1);
+    control<QComboBox>(*m_form, "cmbMap").clearEditText();
     minimise(false);
 
     PopupMenuProbe probe(item);

@@ -4,10 +4,10 @@
 #include "BuildConfig.h"
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
-#include "ui_Form1.h"
 #include "core/update/FetchPolicy.h"
 #include "gui/update/VersionCheck.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -98,11 +98,11 @@ std::unique_ptr<Form1> tst_VersionCheck::openLauncher(const QUrl& versionUrl) {
 }
 
 void tst_VersionCheck::runCheck(Form1& form) {
-    QCOMPARE(form.state().HalfLifePath, m_demo->halfLife());
+    QCOMPARE(form.session().halfLifePath(), m_demo->halfLife());
     QSignalSpy finished(&form.versionCheck(), &VersionCheck::checkFinished);
-    form.ui().mnuVersion->trigger();
+    test::control<QAction>(form, "mnuVersion").trigger();
     QTRY_COMPARE(finished.count(), 1);
-    QVERIFY(form.ui().mnuVersion->isEnabled());
+    QVERIFY(test::control<QAction>(form, "mnuVersion").isEnabled());
 }
 
 void tst_VersionCheck::comparesWithThePublishedVersion_data() {
@@ -244,14 +244,14 @@ void tst_VersionCheck::runsOneCheckAtATime() {
     auto form = openLauncher(m_server->url(versionPath));
     QSignalSpy finished(&form->versionCheck(), &VersionCheck::checkFinished);
 
-    form->ui().mnuVersion->trigger();
+    test::control<QAction>(*form, "mnuVersion").trigger();
     QVERIFY(form->versionCheck().isChecking());
-    QVERIFY(!form->ui().mnuVersion->isEnabled());
+    QVERIFY(!test::control<QAction>(*form, "mnuVersion").isEnabled());
     form->versionCheck().mnuVersion_Click(); // a second start while the first runs is ignored
     QTRY_COMPARE(finished.count(), 1);
 
     QVERIFY(!form->versionCheck().isChecking());
-    QVERIFY(form->ui().mnuVersion->isEnabled());
+    QVERIFY(test::control<QAction>(*form, "mnuVersion").isEnabled());
     QCOMPARE(m_server->requests(), QStringList{versionPath});
     QCOMPARE(m_prompts->messages.size(), 2U);
 }
@@ -313,10 +313,10 @@ void tst_VersionCheck::noHalfLifeFolderKeepsNoCopy() {
     test::writeFile(m_demo->root() + QStringLiteral("/hlds.cfg"), "\"\",\"\"\r\n");
     m_server->answer(versionPath, ok("4.0\r\n"));
     auto form = openLauncher(m_server->url(versionPath));
-    QCOMPARE(form->state().HalfLifePath, QString());
+    QCOMPARE(form->session().halfLifePath(), QString());
 
     QSignalSpy finished(&form->versionCheck(), &VersionCheck::checkFinished);
-    form->ui().mnuVersion->trigger();
+    test::control<QAction>(*form, "mnuVersion").trigger();
     QTRY_COMPARE(finished.count(), 1);
 
     QCOMPARE(m_prompts->messages.size(), 1U);

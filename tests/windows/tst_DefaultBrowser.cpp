@@ -4,9 +4,9 @@
 #include "BuildConfig.h"
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
-#include "ui_Form1.h"
 #include "gui/update/VersionCheck.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
@@ -69,7 +69,7 @@ void tst_DefaultBrowser::opensTheWebSiteWhenVersionsDiffer() {
     prompts.messages.clear();
 
     QSignalSpy finished(&form->versionCheck(), &VersionCheck::checkFinished);
-    form->ui().mnuVersion->trigger();
+    test::control<QAction>(*form, "mnuVersion").trigger();
     QTRY_COMPARE(finished.count(), 1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 

@@ -39,28 +39,24 @@ QString saveFailureText(const QString& path, const Failure& failure) {
 
 namespace ErrorControl {
 
-namespace {
-QString& contextLine() {
-    static QString line;
-    return line;
-}
-} // namespace
-
-void setErrorContext(const QString& context) {
-    contextLine() = context;
-}
-
-const QString& ErrorContext() {
-    return contextLine();
-}
-
 QString openingContext(const QString& path) {
     return QStringLiteral("Opening ") + QDir::toNativeSeparators(path);
 }
 
+Failure whileOpening(const QString& path, Failure failure) {
+    failure.context = openingContext(path);
+    return failure;
+}
+
+Outcome whileOpening(const QString& path, Outcome outcome) {
+    if (outcome)
+        outcome->context = openingContext(path);
+    return outcome;
+}
+
 QString reportText(const Failure& failure) {
     return QString::number(failure.number()) + QLatin1Char('\n') + failure.description() + QLatin1Char('\n') +
-           ErrorContext();
+           failure.context;
 }
 
 } // namespace ErrorControl

@@ -18,7 +18,8 @@ enum class FailureKind {
 
 struct Failure {
     FailureKind kind;
-    QString detail; // optional extra words from the system, e.g. "Permission denied"
+    QString detail;  // optional extra words from the system, e.g. "Permission denied"
+    QString context = {}; // what the launcher was doing: the report box's third line
 
     int number() const { return static_cast<int>(kind); }
     QString description() const;
@@ -30,13 +31,12 @@ using Outcome = std::optional<Failure>;
 // "Could not save " + the path in the platform's own spelling + ": " + the failure's description.
 QString saveFailureText(const QString& path, const Failure& failure);
 
-// The context line of the error report box: what the launcher was doing last.
-// Set just before each file or folder step of a trapped operation; kept until the next one.
 namespace ErrorControl {
-void setErrorContext(const QString& context);
-const QString& ErrorContext();
 // "Opening " + the path in the platform's own spelling.
 QString openingContext(const QString& path);
+// `failure` of a step on `path`, with "Opening <path>" as its context line.
+Failure whileOpening(const QString& path, Failure failure);
+Outcome whileOpening(const QString& path, Outcome outcome);
 // The three lines of the report box: number, description, context.
 QString reportText(const Failure& failure);
 } // namespace ErrorControl

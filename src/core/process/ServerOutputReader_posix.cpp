@@ -12,12 +12,12 @@ namespace {
 // Read per wake-up at most this much, so an endless writer cannot starve the window's events;
 // the notifier fires again at once while more is waiting.
 constexpr qsizetype maxBytesPerWakeUp = 1024 * 1024;
-constexpr qsizetype chunkBytes = 64 * 1024;
 } // namespace
 
 struct ServerOutputReader::Backend {
     int fd = -1;
     QSocketNotifier* notifier = nullptr;
+    QByteArray buffer; // allocated at the first output
     ~Backend() {
         delete notifier; // before the descriptor it watches is closed
         if (fd >= 0)
@@ -36,15 +36,18 @@ ServerOutputReader::ServerOutputReader(std::intptr_t output, QObject* parent)
     }
     m_backend->notifier = new QSocketNotifier(m_backend->fd, QSocketNotifier::Read);
     connect(m_backend->notifier, &QSocketNotifier::activated, this, [this] {
-        QByteArray bytes;
+        // read into the reader's own buffer, then hand on one copy of exactly what came
+        QByteArray& buffer = m_backend->buffer;
+        if (buffer.isEmpty())
+            buffer.resize(maxBytesPerWakeUp);
+        qsizetype size = 0;
         bool atEnd = false;
-        while (bytes.size() < maxBytesPerWakeUp) {
-            const qsizetype before = bytes.size();
-            bytes.resize(before + chunkBytes);
-            const ssize_t n = ::read(m_backend->fd, bytes.data() + before, chunkBytes);
-            bytes.resize(before + (n > 0 ? n : 0));
-            if (n > 0)
+        while (size < buffer.size()) {
+            const ssize_t n = ::read(m_backend->fd, buffer.data() + size, size_t(buffer.size() - size));
+            if (n > 0) {
+                size += n;
                 continue;
+            }
             if (n < 0 && errno == EINTR)
                 continue;
             atEnd = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
@@ -52,8 +55,8 @@ ServerOutputReader::ServerOutputReader(std::intptr_t output, QObject* parent)
         }
         if (atEnd)
             m_backend->notifier->setEnabled(false);
-        if (!bytes.isEmpty())
-            emit received(bytes);
+        if (size > 0)
+            emit received(buffer.first(size));
         if (atEnd)
             emit ended();
     });

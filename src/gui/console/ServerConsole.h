@@ -33,14 +33,17 @@ public:
 
 private:
     void showUnshown();
+    void dropUnshownBeyondScrollBack();
     void appendLines(const QStringList& lines);
+    void dropOldestBlocksFor(qsizetype incoming);
 
     QPlainTextEdit* m_output = nullptr;
     QLabel* m_logFolder = nullptr;
     OutputLines m_lines;
-    // Output not shown yet: a fast server's output is shown a few times a second, and of each
-    // batch only the lines that stay in the scroll-back are decoded.
-    QByteArray m_unshown;
+    // Output not shown yet, as it came: a fast server's output is shown a few times a second, and
+    // of each batch only the lines that stay in the scroll-back are decoded.
+    QList<QByteArray> m_unshown;
+    qsizetype m_unshownBytes = 0;
     QTimer m_showTimer;
 };
 

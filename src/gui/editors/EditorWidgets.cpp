@@ -1,7 +1,7 @@
 #include "gui/editors/EditorWidgets.h"
 
-#include "gui/window/Form1.h"
-#include "core/text/PathHelpers.h"
+#include "core/session/LauncherSession.h"
+#include "gui/common/WindowMessages.h"
 
 #include <QListWidget>
 
@@ -20,24 +20,16 @@ QStringList entryTexts(const QListWidget& list) {
     return texts;
 }
 
-QString modFile(Form1& form, const QString& name) {
-    return modPath(form.state().HalfLifePath, form.state().ModFolder, name);
-}
-
-bool saveModFile(Form1& form, const QString& name, const std::function<Outcome(const QString& path)>& write) {
-    const QString path = modFile(form, name);
+bool saveModFile(const LauncherSession& session, const WindowMessages& messages, const QString& name,
+                 const std::function<Outcome(const QString& path)>& write) {
+    const QString path = session.modFile(name);
     const Outcome failed =
-        form.state().HalfLifePath.isEmpty()
+        session.halfLifePath().isEmpty()
             ? Failure{FailureKind::FolderNotFound, QStringLiteral("no Half-Life folder is set")}
             : write(path);
     if (failed)
-        reportFileFailure(form, path, *failed);
+        messages.reportError(ErrorControl::whileOpening(path, *failed));
     return !failed;
-}
-
-void reportFileFailure(Form1& form, const QString& path, const Failure& failure) {
-    ErrorControl::setErrorContext(ErrorControl::openingContext(path));
-    form.ReportError(failure);
 }
 
 } // namespace tw

@@ -1,14 +1,13 @@
 #include "gui/editors/MapCycleDrags.h"
 
-#include "gui/window/Form1.h"
 #include "gui/editors/EditorWidgets.h"
 #include "gui/editors/MapCycleEditor.h"
 #include "core/editors/MapCycleFile.h"
-#include "ui_Form1.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -34,13 +33,15 @@ void acceptIf(QDragMoveEvent& event, bool accept) {
 }
 } // namespace
 
-MapCycleDrags::MapCycleDrags(Form1& form, MapCycleEditor& editor)
+MapCycleDrags::MapCycleDrags(QListWidget& maps, QListWidget& mapCycle, const QList<QWidget*>& backgrounds,
+                             MapCycleEditor& editor)
     : QObject(&editor)
     , m_editor(editor)
-    , m_maps(*form.ui().File2)
-    , m_mapCycle(*form.ui().lstMapCycle)
+    , m_maps(maps)
+    , m_mapCycle(mapCycle)
     , m_mapsViewport(m_maps.viewport())
-    , m_mapCycleViewport(m_mapCycle.viewport()) {
+    , m_mapCycleViewport(m_mapCycle.viewport())
+    , m_backgrounds(backgrounds) {
     m_maps.setDragEnabled(false); // the drag is started here, with the map's own data
     m_maps.setAcceptDrops(false);
     m_maps.viewport()->installEventFilter(this);
@@ -49,10 +50,6 @@ MapCycleDrags::MapCycleDrags(Form1& form, MapCycleEditor& editor)
     m_mapCycle.viewport()->setAcceptDrops(true);
     m_mapCycle.viewport()->installEventFilter(this);
 
-    // the window's background: the margins of the central widget and the empty parts of each tab
-    m_backgrounds << form.centralWidget();
-    for (int page = 0; page < form.ui().SSTab1->count(); ++page)
-        m_backgrounds << form.ui().SSTab1->widget(page);
     for (QWidget* background : std::as_const(m_backgrounds)) {
         background->setAcceptDrops(true);
         background->installEventFilter(this);

@@ -12,7 +12,6 @@ class QWidget;
 
 namespace tw {
 
-class Form1;
 class MapCycleEditor;
 
 // Drag and drop around the map cycle editor, with real drags that carry their data:
@@ -25,7 +24,9 @@ class MapCycleEditor;
 class MapCycleDrags final : public QObject {
     Q_OBJECT
 public:
-    MapCycleDrags(Form1& form, MapCycleEditor& editor);
+    // `backgrounds`: the window's empty areas, where an entry of lstMapCycle dropped leaves the list.
+    MapCycleDrags(QListWidget& maps, QListWidget& mapCycle, const QList<QWidget*>& backgrounds,
+                  MapCycleEditor& editor);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

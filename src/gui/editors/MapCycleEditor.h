@@ -3,28 +3,53 @@
 #include "core/files/ErrorControl.h"
 #include "core/text/TextFileFormat.h"
 
+#include <QList>
 #include <QObject>
+
+class QAbstractButton;
+class QComboBox;
+class QListWidget;
+class QWidget;
 
 namespace tw {
 
-class Form1;
+class LauncherSession;
 class MapsList;
 class MapCycleDrags;
+class WindowMessages;
+
+// The widgets of the map cycle editor.
+struct MapCycleWidgets {
+    QListWidget* File2;       // the installed maps
+    QListWidget* lstMapCycle; // the rotation being edited
+    QComboBox* cmbMap;        // the starting map
+    QAbstractButton* cmdReset;
+    QAbstractButton* cmdClear;
+    QAbstractButton* cmdSave;
+    QAbstractButton* cmdMapRemove;
+    // the window's background, where an entry dragged off lstMapCycle leaves the rotation
+    QList<QWidget*> backgrounds;
+};
 
 // The map cycle editor: installed maps (File2), the rotation (lstMapCycle) and the starting map list.
 // lstMapCycle is a working copy; mapcycle.txt changes only on Save.
 class MapCycleEditor final : public QObject {
     Q_OBJECT
 public:
-    explicit MapCycleEditor(Form1& form);
+    MapCycleEditor(const MapCycleWidgets& widgets, const LauncherSession& session,
+                   const WindowMessages& messages, QObject* parent);
 
-    // Empties lstMapCycle, lstMotd and cmbMap (list and text).
-    void ClearEditorLists();
+    // Measures the height of one row of lstMapCycle, which places drops between its entries.
+    void measureRowHeight();
+    // The measured height of one row of lstMapCycle, in pixels; 0 before measureRowHeight.
+    float rowHeight() const { return m_rowHeight; }
+    // Empties lstMapCycle and cmbMap (list and text).
+    void clearLists();
     // Shows the "*.bsp" files of `folder` in File2 and follows the folder's changes. Fails when the
-    // folder does not exist, leaving File2 as it was.
+    // folder does not exist, leaving File2 as it was; the failure's context names the folder.
     Outcome pointMapsListAt(const QString& folder);
     // Appends the names of mapcycle.txt of the mod folder to cmbMap (without picking one) and to
-    // lstMapCycle.
+    // lstMapCycle. A failure's context names the file.
     Outcome loadMapCycle();
 
     // Reloads lstMapCycle from mapcycle.txt; cmbMap stays as it is.
@@ -42,6 +67,8 @@ public:
     void Form_DragDrop();
     // A data drag of a map starts in File2.
     void File2_OLEStartDrag();
+    // Whether a drag from the maps list is under way.
+    bool dragFromMaps() const { return m_dragFromMaps; }
     // Data dropped on lstMapCycle. `mapNameInData` is the map a launcher's maps list put in the
     // data, empty for data from elsewhere.
     void lstMapCycle_OLEDragDrop(const QString& mapNameInData);
@@ -52,11 +79,16 @@ private:
 
     // reads mapcycle.txt, remembering how it is stored (the default when it cannot be read)
     std::variant<QStringList, Failure> readFile();
+    QString mapCyclePath() const;
 
-    Form1& m_form;
+    MapCycleWidgets m_widgets;
+    const LauncherSession& m_session;
+    const WindowMessages& m_messages;
     MapsList* m_mapsList;
     MapCycleDrags* m_drags;
     TextFormat m_fileFormat; // how mapcycle.txt was stored when last read; Save keeps it
+    float m_rowHeight = 0;
+    bool m_dragFromMaps = false;
 };
 
 } // namespace tw

@@ -1,10 +1,14 @@
 #include "gui/editors/MotdEditor.h"
 
 #include "BuildConfig.h"
-#include "gui/window/Form1.h"
-#include "gui/editors/EditorWidgets.h"
 #include "core/editors/MotdFile.h"
-#include "ui_Form1.h"
+#include "core/session/LauncherSession.h"
+#include "gui/common/WindowMessages.h"
+#include "gui/editors/EditorWidgets.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
 
 namespace tw {
 
@@ -16,57 +20,64 @@ QString webAddress() {
 }
 } // namespace
 
-MotdEditor::MotdEditor(Form1& form)
-    : QObject(&form)
-    , m_form(form) {
-    Ui::Form1& ui = form.ui();
-    connect(ui.Command1, &QPushButton::clicked, this, &MotdEditor::Command1_Click);
-    connect(ui.cmdMotdRemove, &QPushButton::clicked, this, &MotdEditor::cmdMotdRemove_Click);
-    connect(ui.cmdMotdClear, &QPushButton::clicked, this, &MotdEditor::cmdMotdClear_Click);
-    connect(ui.cmdMotdSave, &QPushButton::clicked, this, &MotdEditor::cmdMotdSave_Click);
+MotdEditor::MotdEditor(const MotdWidgets& widgets, const LauncherSession& session, const WindowMessages& messages,
+                       QObject* parent)
+    : QObject(parent)
+    , m_widgets(widgets)
+    , m_session(session)
+    , m_messages(messages) {
+    connect(m_widgets.Command1, &QAbstractButton::clicked, this, &MotdEditor::Command1_Click);
+    connect(m_widgets.cmdMotdRemove, &QAbstractButton::clicked, this, &MotdEditor::cmdMotdRemove_Click);
+    connect(m_widgets.cmdMotdClear, &QAbstractButton::clicked, this, &MotdEditor::cmdMotdClear_Click);
+    connect(m_widgets.cmdMotdSave, &QAbstractButton::clicked, this, &MotdEditor::cmdMotdSave_Click);
     // pressed as a button, Reset reports its own failure
-    connect(ui.cmdMotdReset, &QPushButton::clicked, this, [this] {
+    connect(m_widgets.cmdMotdReset, &QAbstractButton::clicked, this, [this] {
         if (Outcome failure = cmdMotdReset_Click())
-            reportFileFailure(m_form, modFile(m_form, motdName), *failure);
+            m_messages.reportError(*failure);
     });
 }
 
+QString MotdEditor::motdPath() const {
+    return m_session.modFile(motdName);
+}
+
 Outcome MotdEditor::cmdMotdReset_Click() {
-    QListWidget& list = *m_form.ui().lstMotd;
+    QListWidget& list = *m_widgets.lstMotd;
     list.clear();
     m_fileFormat = {};
-    auto entries = readMotd(modFile(m_form, motdName), webAddress(), &m_fileFormat);
+    const QString path = motdPath();
+    auto entries = readMotd(path, webAddress(), &m_fileFormat);
     if (auto* failure = std::get_if<Failure>(&entries))
-        return *failure;
+        return ErrorControl::whileOpening(path, *failure);
     list.addItems(std::get<QStringList>(entries));
     return std::nullopt;
 }
 
 void MotdEditor::cmdMotdSave_Click() {
-    const QStringList entries = entryTexts(*m_form.ui().lstMotd);
+    const QStringList entries = entryTexts(*m_widgets.lstMotd);
     if (entries.isEmpty())
         return;
-    saveModFile(m_form, motdName, [this, &entries](const QString& path) {
+    saveModFile(m_session, m_messages, motdName, [this, &entries](const QString& path) {
         return writeMotd(path, entries, webAddress(), m_fileFormat);
     });
 }
 
 void MotdEditor::cmdMotdClear_Click() {
-    m_form.ui().lstMotd->clear();
+    m_widgets.lstMotd->clear();
 }
 
 void MotdEditor::cmdMotdRemove_Click() {
-    QListWidget& list = *m_form.ui().lstMotd;
+    QListWidget& list = *m_widgets.lstMotd;
     const int row = selectedRow(list);
     if (row >= 0)
         delete list.takeItem(row);
 }
 
 void MotdEditor::Command1_Click() {
-    QLineEdit& line = *m_form.ui().txtMotdAdd;
+    QLineEdit& line = *m_widgets.txtMotdAdd;
     if (line.text().isEmpty())
         return;
-    m_form.ui().lstMotd->addItem(line.text());
+    m_widgets.lstMotd->addItem(line.text());
     line.clear();
 }
 

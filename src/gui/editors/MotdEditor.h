@@ -5,19 +5,36 @@
 
 #include <QObject>
 
+class QAbstractButton;
+class QLineEdit;
+class QListWidget;
+
 namespace tw {
 
-class Form1;
+class LauncherSession;
+class WindowMessages;
+
+// The widgets of the message-of-the-day editor.
+struct MotdWidgets {
+    QListWidget* lstMotd;
+    QLineEdit* txtMotdAdd;
+    QAbstractButton* Command1;
+    QAbstractButton* cmdMotdRemove;
+    QAbstractButton* cmdMotdClear;
+    QAbstractButton* cmdMotdSave;
+    QAbstractButton* cmdMotdReset;
+};
 
 // The message-of-the-day editor: lstMotd and motd.txt of the mod folder. lstMotd is a working
 // copy; motd.txt changes only on Save, which ends it with the launcher's three trailer lines.
 class MotdEditor final : public QObject {
     Q_OBJECT
 public:
-    explicit MotdEditor(Form1& form);
+    MotdEditor(const MotdWidgets& widgets, const LauncherSession& session, const WindowMessages& messages,
+               QObject* parent);
 
     // Reloads lstMotd from motd.txt, each line whole, without the trailer lines. The caller
-    // reports a failure; lstMotd is left empty then.
+    // reports a failure (its context names the file); lstMotd is left empty then.
     Outcome cmdMotdReset_Click();
     // Writes lstMotd and the trailer to motd.txt; an empty list writes nothing.
     void cmdMotdSave_Click();
@@ -27,7 +44,11 @@ public:
     void Command1_Click();
 
 private:
-    Form1& m_form;
+    QString motdPath() const;
+
+    MotdWidgets m_widgets;
+    const LauncherSession& m_session;
+    const WindowMessages& m_messages;
     TextFormat m_fileFormat; // how motd.txt was stored when last read; Save keeps it
 };
 

@@ -1,62 +1,64 @@
 #include "gui/servercfg/ServerCfgFields.h"
 
-#include "gui/window/Form1.h"
-#include "core/text/PathHelpers.h"
 #include "core/files/TextFile.h"
 #include "core/servercfg/ComboLists.h"
 #include "core/servercfg/ServerCfgWriter.h"
-#include "gui/widgets/ComboItems.h"
-#include "ui_Form1.h"
+#include "core/session/LauncherSession.h"
+#include "gui/common/ComboItems.h"
+#include "gui/common/WindowMessages.h"
+
+#include <QAction>
+#include <QComboBox>
 
 namespace tw {
 
-ServerCfgFields::ServerCfgFields(Form1& form)
-    : QObject(&form)
-    , m_form(form)
-    , m_controls(form) {
+ServerCfgFields::ServerCfgFields(const ServerCfgWidgets& widgets, VariableFieldControls fields,
+                                 const LauncherSession& session, const WindowMessages& messages, QObject* parent)
+    : QObject(parent)
+    , m_widgets(widgets)
+    , m_controls(std::move(fields))
+    , m_session(session)
+    , m_messages(messages) {
     m_controls.onEdit(writeOnEditControls(), this, [this] { VariableField_Change(); });
-    connect(m_form.ui().mnuUpdate, &QAction::triggered, this, &ServerCfgFields::mnuUpdate_Click);
+    connect(m_widgets.mnuUpdate, &QAction::triggered, this, &ServerCfgFields::mnuUpdate_Click);
 }
 
 void ServerCfgFields::FillComboLists() {
-    Ui::Form1& ui = m_form.ui();
-    addItemsKeepingText(*ui.cmbChaseCam, chaseCamModes(), ComboSelection::Cleared);
-    addItemsKeepingText(*ui.cmbStartHour, hourEntries(), ComboSelection::Cleared);
-    addItemsKeepingText(*ui.cmbStopHour, hourEntries(), ComboSelection::Cleared);
-    addItemsKeepingText(*ui.cmbStartMinute, minuteEntries(), ComboSelection::Cleared);
-    addItemsKeepingText(*ui.cmbStopMinute, minuteEntries(), ComboSelection::Cleared);
+    addItemsKeepingText(*m_widgets.cmbChaseCam, chaseCamModes(), ComboSelection::Cleared);
+    addItemsKeepingText(*m_widgets.cmbStartHour, hourEntries(), ComboSelection::Cleared);
+    addItemsKeepingText(*m_widgets.cmbStopHour, hourEntries(), ComboSelection::Cleared);
+    addItemsKeepingText(*m_widgets.cmbStartMinute, minuteEntries(), ComboSelection::Cleared);
+    addItemsKeepingText(*m_widgets.cmbStopMinute, minuteEntries(), ComboSelection::Cleared);
 }
 
 QString ServerCfgFields::serverCfgPath() const {
-    return modPath(m_form.state().HalfLifePath, m_form.state().ModFolder, QStringLiteral("server.cfg"));
+    return m_session.modFile(QStringLiteral("server.cfg"));
 }
 
 Outcome ServerCfgFields::ReadServerCfg() {
-    LauncherState& state = m_form.state();
-    state.LoadingServerCfg = true;
+    m_editsHeld = true;
     const QString path = serverCfgPath();
-    ErrorControl::setErrorContext(ErrorControl::openingContext(path));
 
     m_fileFormat = {};
     const auto text = readTextFile(path, &m_fileFormat);
     if (const Failure* failure = std::get_if<Failure>(&text)) {
         if (failure->kind != FailureKind::FileNotFound)
-            return *failure;
+            return ErrorControl::whileOpening(path, *failure);
         // no server.cfg yet: the form keeps its values and the first edit creates the file
-        state.LoadingServerCfg = false;
+        m_editsHeld = false;
         return std::nullopt;
     }
     const ServerCfgReading reading = parseServerCfg(splitLines(std::get<QString>(text)));
     for (const FieldUpdate& update : reading.updates)
         m_controls.apply(update);
     if (reading.failure)
-        return reading.failure;
-    state.LoadingServerCfg = false;
+        return ErrorControl::whileOpening(path, reading.failure);
+    m_editsHeld = false;
     return std::nullopt;
 }
 
 Outcome ServerCfgFields::WriteServerCfg() {
-    if (m_form.state().HalfLifePath.isEmpty())
+    if (m_session.halfLifePath().isEmpty())
         return Failure{FailureKind::FolderNotFound, QStringLiteral("no Half-Life folder has been chosen")};
     if (Outcome failure =
             writeServerCfgFile(serverCfgPath(), renderServerCfg(m_controls.values()), m_fileFormat))
@@ -71,7 +73,7 @@ QString ServerCfgFields::writeFailureText(const Failure& failure) const {
 }
 
 void ServerCfgFields::VariableField_Change() {
-    if (m_form.state().LoadingServerCfg)
+    if (m_editsHeld)
         return;
     const Outcome failure = WriteServerCfg();
     if (!failure)
@@ -81,17 +83,17 @@ void ServerCfgFields::VariableField_Change() {
     if (text == m_shownEditFailure)
         return;
     m_shownEditFailure = text;
-    m_form.showMessage(text, QMessageBox::Warning);
+    m_messages.showMessage(text, QMessageBox::Warning);
 }
 
 void ServerCfgFields::mnuUpdate_Click() {
-    if (isBlankText(m_form.ui().cmbChaseCam->currentText())) {
-        m_form.showMessage(QStringLiteral("Not updated, you need to choose a ChaseCam type."),
+    if (isBlankText(m_widgets.cmbChaseCam->currentText())) {
+        m_messages.showMessage(QStringLiteral("Not updated, you need to choose a ChaseCam type."),
                            QMessageBox::Information);
         return;
     }
     if (const Outcome failure = WriteServerCfg())
-        m_form.showMessage(writeFailureText(*failure), QMessageBox::Warning);
+        m_messages.showMessage(writeFailureText(*failure), QMessageBox::Warning);
 }
 
 } // namespace tw

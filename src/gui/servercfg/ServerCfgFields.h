@@ -6,23 +6,44 @@
 
 #include <QObject>
 
+class QAction;
+class QComboBox;
+
 namespace tw {
 
-class Form1;
+class LauncherSession;
+class WindowMessages;
+
+// The widgets of the server.cfg form beside the variable fields themselves.
+struct ServerCfgWidgets {
+    QAction* mnuUpdate;
+    QComboBox* cmbChaseCam;
+    // the schedule's hour and minute lists, filled at start-up with the chase-camera modes
+    QComboBox* cmbStartHour;
+    QComboBox* cmbStopHour;
+    QComboBox* cmbStartMinute;
+    QComboBox* cmbStopMinute;
+};
 
 // Keeps the mod's server.cfg in step with the variable fields of the main window: every edit of
 // a field that the file carries rewrites it, except while the file is being read into the form.
 class ServerCfgFields final : public QObject {
     Q_OBJECT
 public:
-    explicit ServerCfgFields(Form1& form);
+    // `fields`: the window's variable fields, found by their object names.
+    ServerCfgFields(const ServerCfgWidgets& widgets, VariableFieldControls fields, const LauncherSession& session,
+                    const WindowMessages& messages, QObject* parent);
 
     // Fills the chase-camera modes and the schedule's hour and minute lists.
     void FillComboLists();
     // Reads server.cfg into the form. A missing file is no failure: the form keeps its values.
-    // After any other failure LoadingServerCfg stays set, so edits do not write. How the file is
-    // stored (encoding, line ends) is kept for the writes that follow.
+    // After any other failure edits stay held, so they do not write. How the file is stored
+    // (encoding, line ends) is kept for the writes that follow. A failure's context names the file.
     Outcome ReadServerCfg();
+    // Held edits leave server.cfg alone: from the choice of a folder until ReadServerCfg has read
+    // its file, and after that file could not be read.
+    void setEditsHeld(bool held) { m_editsHeld = held; }
+    bool editsHeld() const { return m_editsHeld; }
     // Replaces server.cfg with the fields as they are now.
     Outcome WriteServerCfg();
 
@@ -40,8 +61,11 @@ private:
     QString serverCfgPath() const;
     QString writeFailureText(const Failure& failure) const;
 
-    Form1& m_form;
+    ServerCfgWidgets m_widgets;
     VariableFieldControls m_controls;
+    const LauncherSession& m_session;
+    const WindowMessages& m_messages;
+    bool m_editsHeld = false;
     QString m_shownEditFailure; // the write failure last shown for an edit; cleared by a good write
     TextFormat m_fileFormat;    // how server.cfg was stored when last read
 };

@@ -1,28 +1,29 @@
 #include "gui/tray/TrayWiring.h"
 
-#include "gui/window/Form1.h"
-#include "gui/process/ServerControl.h"
 #include "gui/tray/clsSysTray.h"
-#include "ui_Form1.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QEvent>
+#include <QMenu>
+#include <QWidget>
 
 namespace tw {
 
-TrayWiring::TrayWiring(Form1& form)
-    : QObject(&form)
-    , m_form(form) {
-    connect(m_form.ui().mnuTrayStart, &QAction::triggered, this, &TrayWiring::mnuTrayStart_Click);
-    connect(m_form.ui().mnuTrayStop, &QAction::triggered, this, &TrayWiring::mnuTrayStop_Click);
-    m_form.installEventFilter(this);
+TrayWiring::TrayWiring(QWidget& window, const TrayMenuWidgets& menu)
+    : QObject(&window)
+    , m_window(window)
+    , m_menu(menu) {
+    connect(m_menu.mnuTrayStart, &QAction::triggered, this, &TrayWiring::mnuTrayStart_Click);
+    connect(m_menu.mnuTrayStop, &QAction::triggered, this, &TrayWiring::mnuTrayStop_Click);
+    m_window.installEventFilter(this);
 }
 
 void TrayWiring::createTrayIcon() {
     if (m_sysTray)
         return;
     m_sysTray = new clsSysTray(this);
-    m_sysTray->setSourceWindow(&m_form);
+    m_sysTray->setSourceWindow(&m_window);
     m_sysTray->ChangeIcon(QIcon(QStringLiteral(":/icons/tarnwick.png")));
     connect(m_sysTray, &clsSysTray::RButtonUp, this, &TrayWiring::gSysTray_RButtonUP);
 }
@@ -35,18 +36,18 @@ void TrayWiring::RemoveFromSysTray() {
 void TrayWiring::hideToTray() {
     if (m_sysTray)
         m_sysTray->MinToSysTray();
-    else if (!m_form.isMinimized())
-        m_form.showMinimized(); // before the start-up load there is no icon to come back from
+    else if (!m_window.isMinimized())
+        m_window.showMinimized(); // before the start-up load there is no icon to come back from
     emit sentToTray();
 }
 
 bool TrayWiring::windowInTray() const {
-    return m_sysTray && m_sysTray->isInSysTray() && !m_form.isVisible();
+    return m_sysTray && m_sysTray->isInSysTray() && !m_window.isVisible();
 }
 
 void TrayWiring::Form_Resize() {
     // a hidden window made minimised goes into the tray once it is shown (see windowShown)
-    if (m_form.isMinimized() && m_form.isVisible())
+    if (m_window.isMinimized() && m_window.isVisible())
         hideToTray();
 }
 
@@ -56,19 +57,19 @@ void TrayWiring::ChangeToolTip(const QString& tip) {
 }
 
 void TrayWiring::gSysTray_RButtonUP() {
-    m_form.ui().mnuPopupMenu->exec(QCursor::pos());
+    m_menu.mnuPopupMenu->exec(QCursor::pos());
 }
 
 void TrayWiring::mnuTrayStart_Click() {
-    m_form.server().mnuStart_Click();
+    emit startRequested();
 }
 
 void TrayWiring::mnuTrayStop_Click() {
-    m_form.server().mnuStop_Click();
+    emit stopRequested();
 }
 
 bool TrayWiring::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_form && event->type() == QEvent::Show)
+    if (watched == &m_window && event->type() == QEvent::Show)
         windowShown();
     return QObject::eventFilter(watched, event);
 }
@@ -77,9 +78,9 @@ bool TrayWiring::eventFilter(QObject* watched, QEvent* event) {
 // double-click) takes the icon away, and a window shown minimised goes into the tray instead.
 void TrayWiring::windowShown() {
     // a window restored from minimised gets a show event even while it stays hidden
-    if (!m_sysTray || !m_form.isVisible())
+    if (!m_sysTray || !m_window.isVisible())
         return;
-    if (!m_form.isMinimized()) {
+    if (!m_window.isMinimized()) {
         m_sysTray->RemoveFromSysTray();
         return;
     }
@@ -87,7 +88,7 @@ void TrayWiring::windowShown() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_form.isMinimized() && m_form.isVisible())
+            if (m_window.isMinimized() && m_window.isVisible())
                 hideToTray();
         },
         Qt::QueuedConnection);

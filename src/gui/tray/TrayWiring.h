@@ -3,16 +3,27 @@
 #include <QObject>
 #include <QString>
 
+class QAction;
+class QMenu;
+class QWidget;
+
 namespace tw {
 
-class Form1;
 class clsSysTray;
+
+// The tray menu: Start and Stop of the server.
+struct TrayMenuWidgets {
+    QMenu* mnuPopupMenu;
+    QAction* mnuTrayStart;
+    QAction* mnuTrayStop;
+};
 
 // Ties the main window to its notification-area icon: minimise to tray, tray menu, tooltips.
 class TrayWiring final : public QObject {
     Q_OBJECT
 public:
-    explicit TrayWiring(Form1& form);
+    // `window`: the main window that goes into the tray and comes back from it.
+    TrayWiring(QWidget& window, const TrayMenuWidgets& menu);
 
     // Creates the icon object with the launcher's icon; it enters the tray only on minimise.
     void createTrayIcon();
@@ -41,6 +52,9 @@ public:
 signals:
     // hideToTray was called: the window is in the tray now (or, without a tray, minimised).
     void sentToTray();
+    // The tray menu's Start and Stop.
+    void startRequested();
+    void stopRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,7 +62,8 @@ protected:
 private:
     void windowShown();
 
-    Form1& m_form;
+    QWidget& m_window;
+    TrayMenuWidgets m_menu;
     clsSysTray* m_sysTray = nullptr;
 };
 

@@ -2,10 +2,10 @@
 #include "gui/update/VersionCheck.h"
 
 #include "BuildConfig.h"
-#include "gui/window/Form1.h"
-#include "ui_Form1.h"
 #include "core/update/FetchPolicy.h"
+#include "gui/common/WindowMessages.h"
 
+#include <QAction>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -15,16 +15,20 @@ namespace tw {
 using fetch::FetchFacts;
 using fetch::Transport;
 
-VersionCheck::VersionCheck(Form1& form)
-    : QObject(&form)
-    , m_form(form)
+VersionCheck::VersionCheck(QAction& mnuVersion, VersionCheckSetup setup, const LauncherSession& session,
+                           const WindowMessages& messages, QObject* parent)
+    : QObject(parent)
+    , m_mnuVersion(mnuVersion)
+    , m_setup(std::move(setup))
+    , m_session(session)
+    , m_messages(messages)
     , m_network(new QNetworkAccessManager(this))
     , m_transferTimeoutMs(fetch::transferTimeoutMs) {
-    connect(m_form.ui().mnuVersion, &QAction::triggered, this, &VersionCheck::mnuVersion_Click);
+    connect(&m_mnuVersion, &QAction::triggered, this, &VersionCheck::mnuVersion_Click);
 }
 
 QUrl VersionCheck::versionUrl() const {
-    const QUrl& chosen = m_form.environment().versionUrl;
+    const QUrl& chosen = m_setup.versionUrl;
     if (!chosen.isEmpty())
         return chosen;
     return QUrl(QStringLiteral("http://") + QString::fromUtf8(build::versionHost) +
@@ -40,7 +44,7 @@ void VersionCheck::mnuVersion_Click() {
     // one check at a time; the disabled menu item says so, this guards every other caller
     if (isChecking())
         return;
-    m_form.ui().mnuVersion->setEnabled(false);
+    m_mnuVersion.setEnabled(false);
     m_stoppedAsTooLarge = false;
 
     QNetworkRequest request(versionUrl());
@@ -87,7 +91,7 @@ void VersionCheck::replyFinished() {
         return;
     reply->deleteLater();
     if (const std::optional<QString> failure = fetch::fetchFailure(factsOf(*reply), hostName()))
-        m_form.showMessage(*failure, QMessageBox::Warning);
+        m_messages.showMessage(*failure, QMessageBox::Warning);
     else
         compareWithPublished(reply->readAll());
     endCheck();
@@ -95,7 +99,7 @@ void VersionCheck::replyFinished() {
 
 void VersionCheck::endCheck() {
     m_reply = nullptr;
-    m_form.ui().mnuVersion->setEnabled(true);
+    m_mnuVersion.setEnabled(true);
     emit checkFinished();
 }
 

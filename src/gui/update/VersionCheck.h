@@ -1,16 +1,27 @@
 #pragma once
 
+#include "core/update/BrowserChoice.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
+class QAction;
 class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace tw {
 
-class Form1;
+class LauncherSession;
+class WindowMessages;
+
+// What the version check needs besides its menu item.
+struct VersionCheckSetup {
+    QUrl versionUrl;               // empty: the published version file
+    QString installedVersionFile;  // the launcher's own twversion.txt
+    ProgramStarter startProgram;   // null: the platform's own (the browser)
+};
 
 namespace fetch {
 struct FetchFacts;
@@ -22,7 +33,8 @@ struct FetchFacts;
 class VersionCheck final : public QObject {
     Q_OBJECT
 public:
-    explicit VersionCheck(Form1& form);
+    VersionCheck(QAction& mnuVersion, VersionCheckSetup setup, const LauncherSession& session,
+                 const WindowMessages& messages, QObject* parent);
 
     void mnuVersion_Click();
     bool isChecking() const { return !m_reply.isNull(); }
@@ -47,7 +59,10 @@ private:
     std::optional<QString> readPublishedVersion(const QString& copyPath);
     void openWebSite();
 
-    Form1& m_form;
+    QAction& m_mnuVersion;
+    VersionCheckSetup m_setup;
+    const LauncherSession& m_session;
+    const WindowMessages& m_messages;
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
     bool m_stoppedAsTooLarge = false;

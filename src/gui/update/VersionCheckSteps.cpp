@@ -1,8 +1,8 @@
 // The steps after the published version file has arrived: keep a copy, read both versions,
 // compare them and point the operator at the web site when they differ.
 #include "BuildConfig.h"
-#include "gui/window/Form1.h"
-#include "core/files/LauncherFiles.h"
+#include "core/session/LauncherSession.h"
+#include "gui/common/WindowMessages.h"
 #include "core/files/TextFile.h"
 #include "core/update/BrowserChoice.h"
 #include "core/update/DownloadedCopy.h"
@@ -15,10 +15,9 @@ namespace tw {
 
 void VersionCheck::compareWithPublished(const QByteArray& published) {
     // the copy is written and read back under one name, so it is one file on every file system
-    const QString copyPath = downloadedCopyPath(m_form.state().HalfLifePath);
-    if (const Outcome failed = writeDownloadedCopy(m_form.state().HalfLifePath, published)) {
-        ErrorControl::setErrorContext(ErrorControl::openingContext(copyPath));
-        m_form.ReportError(*failed);
+    const QString copyPath = downloadedCopyPath(m_session.halfLifePath());
+    if (const Outcome failed = writeDownloadedCopy(m_session.halfLifePath(), published)) {
+        m_messages.reportError(ErrorControl::whileOpening(copyPath, *failed));
         return;
     }
 
@@ -29,10 +28,10 @@ void VersionCheck::compareWithPublished(const QByteArray& published) {
     if (!server)
         return;
 
-    m_form.showMessage(QStringLiteral("Client = [") + *client + QStringLiteral("] Server = [") + *server +
+    m_messages.showMessage(QStringLiteral("Client = [") + *client + QStringLiteral("] Server = [") + *server +
                        QLatin1Char(']'));
     if (sameVersion(*client, *server))
-        m_form.showMessage(QStringLiteral("Current version [") + *server +
+        m_messages.showMessage(QStringLiteral("Current version [") + *server +
                                QStringLiteral("] installed on client"),
                            QMessageBox::Information);
     else
@@ -40,18 +39,18 @@ void VersionCheck::compareWithPublished(const QByteArray& published) {
 }
 
 std::optional<QString> VersionCheck::readInstalledVersion() {
-    const QString path = m_form.launcherFile(QString::fromLatin1(installedVersionFileName));
+    const QString& path = m_setup.installedVersionFile;
     const QString shown = QDir::toNativeSeparators(path);
     auto text = readTextFile(path);
     if (std::holds_alternative<Failure>(text)) {
-        m_form.showMessage(QStringLiteral("The installed version file %1 cannot be read: %2.")
+        m_messages.showMessage(QStringLiteral("The installed version file %1 cannot be read: %2.")
                                .arg(shown, std::get<Failure>(text).description()),
                            QMessageBox::Warning);
         return std::nullopt;
     }
     std::optional<QString> version = versionText(std::get<QString>(text));
     if (!version)
-        m_form.showMessage(QStringLiteral("The installed version file %1 holds no version.").arg(shown),
+        m_messages.showMessage(QStringLiteral("The installed version file %1 holds no version.").arg(shown),
                            QMessageBox::Warning);
     return version;
 }
@@ -59,24 +58,23 @@ std::optional<QString> VersionCheck::readInstalledVersion() {
 std::optional<QString> VersionCheck::readPublishedVersion(const QString& copyPath) {
     auto text = readTextFile(copyPath);
     if (auto* failure = std::get_if<Failure>(&text)) {
-        ErrorControl::setErrorContext(ErrorControl::openingContext(copyPath));
-        m_form.ReportError(*failure);
+        m_messages.reportError(ErrorControl::whileOpening(copyPath, *failure));
         return std::nullopt;
     }
     std::optional<QString> version = versionText(std::get<QString>(text));
     if (!version)
-        m_form.showMessage(QStringLiteral("The version file from %1 holds no version.").arg(hostName()),
+        m_messages.showMessage(QStringLiteral("The version file from %1 holds no version.").arg(hostName()),
                            QMessageBox::Warning);
     return version;
 }
 
 void VersionCheck::openWebSite() {
-    const ProgramStarter& start = m_form.environment().startProgram;
+    const ProgramStarter& start = m_setup.startProgram;
     if (openInBrowser(QString::fromUtf8(build::webSite),
                       start ? start : ProgramStarter(platform::startProgram)))
         return;
     // no browser, or it would not start: tell the operator where to look instead
-    m_form.showMessage(QStringLiteral("Please go to ") + QString::fromUtf8(build::webSite) +
+    m_messages.showMessage(QStringLiteral("Please go to ") + QString::fromUtf8(build::webSite) +
                        QStringLiteral(" for updates"));
 }
 

@@ -3,8 +3,9 @@
 #include "BuildConfig.h"
 #include "core/files/LauncherFiles.h"
 #include "core/files/LauncherOptions.h"
+#include "core/session/LauncherSession.h"
 #include "gui/window/RestartIfHungOption.h"
-#include "gui/window/UserPrompts.h"
+#include "gui/common/UserPrompts.h"
 #include "gui/window/frmAbout.h"
 #include "gui/console/ServerConsole.h"
 #include "gui/editors/MapCycleEditor.h"
@@ -18,7 +19,7 @@
 #include "gui/tray/TrayWiring.h"
 #include "ui_Form1.h"
 #include "gui/update/VersionCheck.h"
-#include "gui/widgets/WindowPlacement.h"
+#include "gui/common/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -34,12 +35,12 @@ Form1::Form1(Environment environment, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form1>()) {
     if (m_env.launcherFolder.isEmpty())
         m_env.launcherFolder = QDir::currentPath();
-    if (m_env.prompts) {
-        m_prompts = m_env.prompts;
-    } else {
+    if (!m_env.prompts) {
         m_ownPrompts = std::make_unique<DialogPrompts>();
-        m_prompts = m_ownPrompts.get();
+        m_env.prompts = m_ownPrompts.get();
     }
+    m_messages = std::make_unique<WindowMessages>(*this, *m_env.prompts);
+    m_session = new LauncherSession(this);
 
     m_ui->setupUi(this);
     // a fixed single border without a maximise box
@@ -49,15 +50,43 @@ Form1::Form1(Environment environment, QWidget* parent)
     m_ui->Text1->setText(QString::fromUtf8(build::serverDocUrl));
     setUpStatusBar();
 
-    m_mapCycle = new MapCycleEditor(*this);
-    m_motd = new MotdEditor(*this);
-    m_serverCfg = new ServerCfgFields(*this);
+    setUpEditors();
     setUpSupervision();
-    m_tray = new TrayWiring(*this);
-    m_versionCheck = new VersionCheck(*this);
+    setUpTrayAndVersionCheck();
     setUpServerOutput();
     connectShellControls();
     connectSupervision();
+}
+
+void Form1::setUpEditors() {
+    const Ui::Form1& ui = *m_ui;
+    MapCycleWidgets mapCycle{ui.File2,   ui.lstMapCycle, ui.cmbMap,       ui.cmdReset,
+                             ui.cmdClear, ui.cmdSave,    ui.cmdMapRemove, {}};
+    // the window's background: the margins of the central widget and the empty parts of each tab
+    mapCycle.backgrounds << centralWidget();
+    for (int page = 0; page < ui.SSTab1->count(); ++page)
+        mapCycle.backgrounds << ui.SSTab1->widget(page);
+    m_mapCycle = new MapCycleEditor(mapCycle, *m_session, *m_messages, this);
+
+    const MotdWidgets motd{ui.lstMotd,      ui.txtMotdAdd,   ui.Command1,    ui.cmdMotdRemove,
+                           ui.cmdMotdClear, ui.cmdMotdSave, ui.cmdMotdReset};
+    m_motd = new MotdEditor(motd, *m_session, *m_messages, this);
+
+    const ServerCfgWidgets serverCfg{ui.mnuUpdate,   ui.cmbChaseCam,    ui.cmbStartHour,
+                                     ui.cmbStopHour, ui.cmbStartMinute, ui.cmbStopMinute};
+    m_serverCfg = new ServerCfgFields(serverCfg, VariableFieldControls(*this), *m_session, *m_messages, this);
+}
+
+void Form1::setUpTrayAndVersionCheck() {
+    m_tray = new TrayWiring(*this, {m_ui->mnuPopupMenu, m_ui->mnuTrayStart, m_ui->mnuTrayStop});
+    connect(m_tray, &TrayWiring::startRequested, m_server, &ServerControl::mnuStart_Click);
+    connect(m_tray, &TrayWiring::stopRequested, m_server, &ServerControl::mnuStop_Click);
+
+    VersionCheckSetup versionCheck;
+    versionCheck.versionUrl = m_env.versionUrl;
+    versionCheck.installedVersionFile = launcherFile(QString::fromLatin1(installedVersionFileName));
+    versionCheck.startProgram = m_env.startProgram;
+    m_versionCheck = new VersionCheck(*m_ui->mnuVersion, std::move(versionCheck), *m_session, *m_messages, this);
 }
 
 // The server's output into run logs and the "Server Console" window; "Restart If Hung".
@@ -139,7 +168,7 @@ void Form1::setUpSupervision() {
     SupervisorSetup setup;
     setup.timings = m_env.timings;
     setup.now = [this] { return now(); };
-    setup.halfLifePath = [this] { return m_state.HalfLifePath; };
+    setup.halfLifePath = [this] { return m_session->halfLifePath(); };
     setup.serverStart = [this] { return m_server->serverStart(); };
     // every server's output goes to its run log and the console
     setup.startProcess = [this, start = m_env.startProcess ? m_env.startProcess : platform::startProcess](
@@ -156,7 +185,7 @@ void Form1::setUpSupervision() {
                                        ui.txtPlayers,  ui.txtHeapSize, ui.txtServerDoc, ui.chkLan,
                                        ui.chkServerDoc, ui.chkTime,    ui.ChkAlwaysUp};
     ServerControlNeeds needs;
-    needs.halfLifePath = [this] { return m_state.HalfLifePath; };
+    needs.halfLifePath = [this] { return m_session->halfLifePath(); };
     needs.tell = [this](const QString& text, QMessageBox::Icon icon) { showMessage(text, icon); };
     needs.startProgram = m_env.startProgram;
     m_server = new ServerControl(serverWidgets, std::move(needs), *m_supervisor, this);
@@ -197,16 +226,15 @@ void Form1::showRunState(const QString& text) {
 }
 
 void Form1::ReportError(const Failure& failure) {
-    m_prompts->message(this, QStringLiteral("Tarnwick"), ErrorControl::reportText(failure),
-                       QMessageBox::NoIcon);
+    m_messages->reportError(failure);
 }
 
 void Form1::showMessage(const QString& text, QMessageBox::Icon icon, const QString& title) {
-    m_prompts->message(this, title, text, icon);
+    m_messages->showMessage(text, icon, title);
 }
 
 QString Form1::BrowseForFolder(const QString& prompt) {
-    return m_prompts->chooseFolder(this, prompt);
+    return m_messages->chooseFolder(prompt);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

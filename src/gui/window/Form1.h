@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/files/ErrorControl.h"
-#include "gui/window/LauncherState.h"
 #include "core/files/ServerFinder.h"
-#include "platform/Platform.h"
 #include "core/hangprobe/HangProbe.h"
 #include "core/process/Supervisor.h"
+#include "core/session/LauncherSession.h"
+#include "gui/common/WindowMessages.h"
+#include "platform/Platform.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -53,7 +54,8 @@ struct Environment {
 };
 
 // The launcher's one main window. Its controls hold every setting (see Form1.ui, where each
-// control carries its documented name); the subsystems read and write them through ui().
+// control carries its documented name). Each part of the window is built with its own widgets and
+// what else it needs, never with the window itself; the window connects the parts in one place.
 class Form1 final : public QMainWindow {
     Q_OBJECT
 
@@ -61,13 +63,12 @@ public:
     explicit Form1(Environment environment, QWidget* parent = nullptr);
     ~Form1() override;
 
-    Ui::Form1& ui() { return *m_ui; }
-    LauncherState& state() { return m_state; }
     const Environment& environment() const { return m_env; }
-    UserPrompts& prompts() { return *m_prompts; }
     QDateTime now() const;
     // A launcher file ("Mods.txt", "hlds.cfg", ...) in the folder the launcher runs in.
     QString launcherFile(const QString& name) const;
+    // The Half-Life and mod folders of this run.
+    LauncherSession& session() { return *m_session; }
 
     ServerCfgFields& serverCfg() { return *m_serverCfg; }
     MapCycleEditor& mapCycle() { return *m_mapCycle; }
@@ -86,7 +87,7 @@ public:
     // Reads the launcher settings file and everything that hangs on the Half-Life folder.
     Outcome LoadSettings();
 
-    // Shows the error report box for `failure` with the current context line.
+    // Shows the error report box for `failure` with its context line.
     void ReportError(const Failure& failure);
     // A plain message box titled "Tarnwick" (or `title`) with an OK button.
     void showMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon,
@@ -118,7 +119,10 @@ private:
     // The caption and the tray tip tell the server's state.
     void showRunState(const QString& text);
     void setUpStatusBar();
-    void measureMapCycleRowHeight();
+    void setUpEditors();
+    void setUpTrayAndVersionCheck();
+    // Empties the editors' lists: lstMapCycle, lstMotd and cmbMap.
+    void ClearEditorLists();
     void fillModList(const QStringList& mods);
     void loadEditorFiles();
     void refuseFolder(const QString& folder);
@@ -129,10 +133,10 @@ private:
     void offerFoundServer();
 
     Environment m_env;
-    std::unique_ptr<Ui::Form1> m_ui;
+    const std::unique_ptr<Ui::Form1> m_ui; // the form is the window's own: parts get their widgets
     std::unique_ptr<UserPrompts> m_ownPrompts;
-    UserPrompts* m_prompts = nullptr;
-    LauncherState m_state;
+    std::unique_ptr<WindowMessages> m_messages;
+    LauncherSession* m_session = nullptr;
     frmAbout* m_about = nullptr;
     bool m_placed = false;
     QString m_foundServer; // the folder "Use it" opens

@@ -1,6 +1,7 @@
 // Choosing the Half-Life and ServerDoc folders, and following changes of the path and the mod.
 #include "gui/window/Form1.h"
 #include "core/files/LauncherFiles.h"
+#include "core/session/LauncherSession.h"
 #include "core/text/PathHelpers.h"
 #include "gui/editors/MapCycleEditor.h"
 #include "gui/servercfg/ServerCfgFields.h"
@@ -10,8 +11,7 @@
 
 namespace tw {
 
-using ErrorControl::openingContext;
-using ErrorControl::setErrorContext;
+using ErrorControl::whileOpening;
 
 void Form1::cmdFindHL_Click() {
     openHalfLifeFolder([this] { return BrowseForFolder(); });
@@ -19,23 +19,25 @@ void Form1::cmdFindHL_Click() {
 
 void Form1::openHalfLifeFolder(const std::function<QString()>& choose) {
     const Outcome failed = [&]() -> Outcome {
-        m_mapCycle->ClearEditorLists();
-        m_state.HalfLifePath = choose();
-        if (m_state.HalfLifePath.isEmpty()) {
+        ClearEditorLists();
+        const QString chosen = choose();
+        if (chosen.isEmpty()) {
+            m_session->setHalfLifePath({});
             showMessage(QStringLiteral("Couldn't find folder."));
             return std::nullopt;
         }
-        if (!fitsLauncherSettings(m_state.HalfLifePath)) {
-            refuseFolder(m_state.HalfLifePath);
-            m_state.HalfLifePath.clear(); // as if no folder had been chosen
+        if (!fitsLauncherSettings(chosen)) {
+            refuseFolder(chosen);
+            m_session->setHalfLifePath({}); // as if no folder had been chosen
             return std::nullopt;
         }
+        m_session->setHalfLifePath(chosen);
         // edits leave the new folder's server.cfg alone until it has been read
-        m_state.LoadingServerCfg = true;
-        m_ui->txtPath->setText(m_state.HalfLifePath);
+        m_serverCfg->setEditsHeld(true);
+        m_ui->txtPath->setText(chosen);
         m_ui->fraFoundServer->hide(); // a folder is set: nothing left to offer
         loadEditorFiles();
-        if (Outcome failure = saveLauncherSettings(m_state.HalfLifePath))
+        if (Outcome failure = saveLauncherSettings(chosen))
             return failure;
         return m_serverCfg->ReadServerCfg();
     }();
@@ -45,8 +47,7 @@ void Form1::openHalfLifeFolder(const std::function<QString()>& choose) {
 
 Outcome Form1::saveLauncherSettings(const QString& halfLifePath) {
     const QString settingsFile = launcherFile(QString::fromLatin1(launcherSettingsFileName));
-    setErrorContext(openingContext(settingsFile));
-    return writeLauncherSettings(settingsFile, {halfLifePath, m_ui->txtServerDoc->text()});
+    return whileOpening(settingsFile, writeLauncherSettings(settingsFile, {halfLifePath, m_ui->txtServerDoc->text()}));
 }
 
 void Form1::cmdFindSD_Click() {
@@ -77,14 +78,13 @@ void Form1::refuseFolder(const QString& folder) {
 }
 
 void Form1::txtPath_Change() {
-    const QString mapsFolder = modPath(m_ui->txtPath->text(), m_state.ModFolder, QStringLiteral("maps"));
-    setErrorContext(openingContext(mapsFolder));
+    const QString mapsFolder = modPath(m_ui->txtPath->text(), m_session->modFolder(), QStringLiteral("maps"));
     if (Outcome failure = m_mapCycle->pointMapsListAt(mapsFolder))
         ReportError(*failure);
 }
 
 void Form1::cmbMod_Change() {
-    m_state.ModFolder = m_ui->cmbMod->currentText();
+    m_session->setModFolder(m_ui->cmbMod->currentText());
 }
 
 } // namespace tw

@@ -1,6 +1,7 @@
 // Offering a server found in the usual places while no Half-Life folder is set.
 #include "gui/window/Form1.h"
 #include "core/files/ServerFinder.h"
+#include "core/session/LauncherSession.h"
 #include "ui_Form1.h"
 
 #include <QDir>
@@ -8,7 +9,7 @@
 namespace tw {
 
 void Form1::offerFoundServer() {
-    if (!m_state.HalfLifePath.isEmpty())
+    if (!m_session->halfLifePath().isEmpty())
         return;
     const QStringList found = findServerFolders(m_env.serverSearch);
     if (found.isEmpty())

@@ -1,31 +1,29 @@
 // Start-up load of the main window and the launcher settings file.
 #include "gui/window/Form1.h"
 #include "core/files/LauncherFiles.h"
-#include "core/text/PathHelpers.h"
+#include "core/session/LauncherSession.h"
 #include "gui/editors/MapCycleEditor.h"
 #include "gui/editors/MotdEditor.h"
 #include "gui/servercfg/ServerCfgFields.h"
 #include "gui/tray/TrayWiring.h"
-#include "gui/widgets/ComboItems.h"
+#include "gui/common/ComboItems.h"
 #include "ui_Form1.h"
 
 namespace tw {
 
-using ErrorControl::openingContext;
-using ErrorControl::setErrorContext;
+using ErrorControl::whileOpening;
 
 void Form1::Form_Load() {
     m_tray->createTrayIcon();
-    m_state.ModFolder = QStringLiteral("cstrike");
-    measureMapCycleRowHeight();
+    m_session->setModFolder(QStringLiteral("cstrike"));
+    m_mapCycle->measureRowHeight();
 
     // From here on the first failing step ends the load and is reported.
     const Outcome failed = [this]() -> Outcome {
         const QString modsList = launcherFile(QString::fromLatin1(modsListFileName));
-        setErrorContext(openingContext(modsList));
         auto mods = readModsList(modsList);
         if (auto* failure = std::get_if<Failure>(&mods))
-            return *failure;
+            return whileOpening(modsList, *failure);
         fillModList(std::get<QStringList>(mods));
 
         m_serverCfg->FillComboLists();
@@ -43,39 +41,28 @@ void Form1::Form_Load() {
     offerFoundServer();
 }
 
-void Form1::measureMapCycleRowHeight() {
-    // the height of one row, measured on a throw-away row so the list's own rows are untouched
-    QListWidget* list = m_ui->lstMapCycle;
-    list->insertItem(0, QStringLiteral("X"));
-    m_state.MapCycleItemHeight = static_cast<float>(list->sizeHintForRow(0));
-    delete list->takeItem(0);
-}
-
 void Form1::fillModList(const QStringList& mods) {
     addItemsKeepingText(*m_ui->cmbMod, mods, ComboSelection::Cleared);
 }
 
 Outcome Form1::LoadSettings() {
-    m_mapCycle->ClearEditorLists();
+    ClearEditorLists();
 
     const QString settingsFile = launcherFile(QString::fromLatin1(launcherSettingsFileName));
-    setErrorContext(openingContext(settingsFile));
-    auto settings = readLauncherSettings(settingsFile);
-    if (auto* failure = std::get_if<Failure>(&settings))
-        return *failure;
-    m_state.SavedHalfLifePath = std::get<LauncherSettings>(settings).halfLifePath;
-    m_state.SavedServerDocPath = std::get<LauncherSettings>(settings).serverDocPath;
+    auto read = readLauncherSettings(settingsFile);
+    if (auto* failure = std::get_if<Failure>(&read))
+        return whileOpening(settingsFile, *failure);
+    const LauncherSettings& saved = std::get<LauncherSettings>(read);
 
-    m_ui->txtPath->setText(m_state.SavedHalfLifePath);
-    m_ui->txtServerDoc->setText(m_state.SavedServerDocPath);
-    m_state.HalfLifePath = m_ui->txtPath->text();
-    if (m_state.HalfLifePath.isEmpty())
+    m_ui->txtPath->setText(saved.halfLifePath);
+    m_ui->txtServerDoc->setText(saved.serverDocPath);
+    m_session->setHalfLifePath(m_ui->txtPath->text());
+    if (m_session->halfLifePath().isEmpty())
         return std::nullopt;
     // edits leave this folder's server.cfg alone until it has been read
-    m_state.LoadingServerCfg = true;
+    m_serverCfg->setEditsHeld(true);
 
-    if (Outcome failure = m_mapCycle->pointMapsListAt(
-            modPath(m_state.HalfLifePath, m_state.ModFolder, QStringLiteral("maps"))))
+    if (Outcome failure = m_mapCycle->pointMapsListAt(m_session->modFile(QStringLiteral("maps"))))
         return failure;
 
     m_ui->cmbMod->setEditText(m_ui->cmbMod->count() > 0 ? m_ui->cmbMod->itemText(0) : QString());
@@ -85,17 +72,18 @@ Outcome Form1::LoadSettings() {
     return m_serverCfg->ReadServerCfg();
 }
 
-// mapcycle.txt and motd.txt of the Half-Life folder into their editors, each with its context line.
-// A failure of either is reported and the load goes on: server.cfg does not depend on them.
+// mapcycle.txt and motd.txt of the Half-Life folder into their editors. A failure of either is
+// reported and the load goes on: server.cfg does not depend on them.
 void Form1::loadEditorFiles() {
-    setErrorContext(
-        openingContext(modPath(m_state.HalfLifePath, m_state.ModFolder, QStringLiteral("mapcycle.txt"))));
     if (Outcome failure = m_mapCycle->loadMapCycle())
         ReportError(*failure);
-    setErrorContext(
-        openingContext(modPath(m_state.HalfLifePath, m_state.ModFolder, QStringLiteral("motd.txt"))));
     if (Outcome failure = m_motd->cmdMotdReset_Click())
         ReportError(*failure);
+}
+
+void Form1::ClearEditorLists() {
+    m_mapCycle->clearLists();
+    m_motd->cmdMotdClear_Click();
 }
 
 } // namespace tw

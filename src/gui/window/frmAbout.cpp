@@ -1,7 +1,7 @@
 #include "gui/window/frmAbout.h"
 
 #include "BuildConfig.h"
-#include "gui/widgets/WindowPlacement.h"
+#include "gui/common/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "gui/widgets/ComboItems.h"
+#include "gui/common/ComboItems.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,4 +1,4 @@
-#include "gui/widgets/WindowPlacement.h"
+#include "gui/common/WindowPlacement.h"
 
 #include <QScreen>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "gui/window/UserPrompts.h"
+#include "gui/common/UserPrompts.h"
 
 #include <QFileDialog>
 

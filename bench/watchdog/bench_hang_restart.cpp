@@ -1,0 +1,122 @@
+// The launcher with "Always Up" and "Restart If Hung" at the shipped timings (60 s grace, a query
+// every 15 s, hung after 60 s without an answer, the shipped stop grace), on the console stand-in
+// installed as hlds_linux: once the grace is over and the server has answered its first query, it
+// is stopped with SIGSTOP, so it no longer answers. Measured: from that moment until the next
+// server process starts (the supervisor's processStarted). HANGS cycles, each on the server the
+// previous one started. Takes about two minutes per cycle by nature.
+//
+//   bench_hang_restart --server HLDS_LINUX [--hangs N] [--folder DIR]
+//   prints hangs, restart_s (median) and slowest_s
+#include "BenchFolder.h"
+#include "BenchTiming.h"
+#include "Controls.h"
+#include "core/process/Supervisor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QUdpSocket>
+#include <csignal>
+#include <cstdio>
+
+using namespace tw;
+using namespace tw::bench;
+using tw::test::control;
+
+namespace {
+
+constexpr int patienceMs = 300'000; // far beyond the goal: only a launcher that never restarts
+
+// Processes events until `done` holds; false after `limitMs`.
+template <typename Done> bool waitFor(Done done, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// A UDP port nothing on this machine listens on now, so no other server answers for ours.
+quint16 freeUdpPort() {
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+void fail(const char* what) {
+    std::fprintf(stderr, "bench_hang_restart: %s\n", what);
+    std::exit(1);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString server = QString::fromStdString(textOption(argc, argv, "server", ""));
+    const int hangs = intOption(argc, argv, "hangs", 2);
+    const DemoFolder demo(QString::fromStdString(textOption(argc, argv, "folder", "/tmp")));
+    const QString installed = demo.root() + QStringLiteral("/HalfLife/hlds_linux");
+    if (server.isEmpty() || hangs < 1 || !QFile::copy(server, installed) ||
+        !QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
+        std::fprintf(stderr, "usage: bench_hang_restart --server HLDS_LINUX [--hangs N] [--folder DIR]\n");
+        return 2;
+    }
+
+    SilentPrompts prompts;
+    Environment env;
+    env.launcherFolder = demo.root();
+    env.prompts = &prompts;
+    env.serverLogFolder = demo.root() + QStringLiteral("/server-logs");
+    const auto form = std::make_unique<Form1>(std::move(env));
+    form->Form_Load();
+    control<QLineEdit>(*form, "txtPort").setText(QString::number(freeUdpPort()));
+    control<QComboBox>(*form, "cmbMap").setEditText(QStringLiteral("de_dust2"));
+    control<QCheckBox>(*form, "chkServerDoc").setCheckState(Qt::Unchecked);
+    control<QCheckBox>(*form, "chkTime").setCheckState(Qt::Unchecked);
+    control<QCheckBox>(*form, "ChkAlwaysUp").setCheckState(Qt::Checked);
+    control<QCheckBox>(*form, "chkRestartIfHung").setChecked(true);
+    const QLabel& status = control<QLabel>(*form, "lblServerStatus");
+    form->show();
+
+    Supervisor& supervisor = form->supervisor();
+    Clock::time_point started = Clock::now();
+    int starts = 0;
+    QObject::connect(&supervisor, &Supervisor::processStarted, [&] {
+        started = Clock::now();
+        ++starts;
+    });
+    control<QAction>(*form, "mnuStart").trigger();
+    supervisor.watchdogTick(); // the first start at once rather than a tick later
+
+    std::vector<double> restartS;
+    for (int hang = 0; hang < hangs; ++hang) {
+        // the first answer comes when the grace is over and the first query is sent
+        if (!waitFor([&] { return starts == hang + 1 && !status.text().isEmpty(); }, patienceMs))
+            fail("the server never answered after its grace period");
+        const std::int64_t pid = supervisor.serverPid();
+        const Clock::time_point silent = Clock::now();
+        ::kill(pid_t(pid), SIGSTOP);
+        if (!waitFor([&] { return starts == hang + 2; }, patienceMs)) {
+            ::kill(pid_t(pid), SIGKILL); // never leave a stopped server behind
+            fail("the hung server was not started again");
+        }
+        restartS.push_back(std::chrono::duration<double>(started - silent).count());
+    }
+
+    control<QAction>(*form, "mnuStop").trigger();
+    waitFor([&] { return supervisor.serverPid() == 0; }, patienceMs);
+
+    report("hangs", hangs);
+    report("restart_s", median(restartS));
+    report("slowest_s", largest(restartS));
+    return 0;
+}
