@@ -4,6 +4,14 @@ option(TARNWICK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanit
 
 add_library(tarnwick_options INTERFACE)
 target_compile_features(tarnwick_options INTERFACE cxx_std_20)
+# Qt habits: every text from a char array says how it is encoded, a + b of strings builds once,
+# a connection never narrows a signal's value, and nothing Qt 6.4 already calls deprecated is used.
+target_compile_definitions(tarnwick_options INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_USE_QSTRINGBUILDER
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400)
 if(MSVC)
     target_compile_options(tarnwick_options INTERFACE /W4 /permissive- /utf-8)
     if(TARNWICK_WERROR)

@@ -4,9 +4,9 @@
 // run lasts until the console shows the run's last line and has drawn it, so it counts its own
 // showing (the console shows a burst a moment after it begins).
 #include "BenchTiming.h"
+#include "core/process/ServerOutputCapture.h"
 #include "gui/console/ServerConsole.h"
 #include "platform/Platform.h"
-#include "core/process/ServerOutputCapture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = intOption(argc, argv, "--runs", 11);
     QTemporaryDir folder;
-    const QString lines = folder.filePath("lines.txt");
+    const QString lines = folder.filePath(QStringLiteral("lines.txt"));
     {
         QFile file(lines);
         if (!file.open(QIODevice::WriteOnly))
@@ -88,13 +88,14 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= lineCount; ++i)
             file.write(lineText(i).toUtf8() + '\n');
     }
-    ServerConsole console(folder.filePath("logs"));
+    ServerConsole console(folder.filePath(QStringLiteral("logs")));
     console.show();
 
     std::vector<double> ours, baseline;
     for (int i = 0; i < runs; ++i) {
-        ours.push_back(launcherRunMs(lines, folder.filePath("logs"), console, lineText(lineCount)));
-        baseline.push_back(catRunMs(lines, folder.filePath("copy.txt")));
+        ours.push_back(
+            launcherRunMs(lines, folder.filePath(QStringLiteral("logs")), console, lineText(lineCount)));
+        baseline.push_back(catRunMs(lines, folder.filePath(QStringLiteral("copy.txt"))));
     }
     report("ours_ms", median(ours));
     report("baseline_ms", median(baseline));

@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
         ours.push_back(millisecondsSince(start));
 
         const QByteArray written = fileBytes(serverCfg);
-        if (!written.contains("mp_timelimit " + value.toLatin1() + "\r\n")) {
+        if (!written.contains(QByteArray("mp_timelimit " + value.toLatin1() + "\r\n"))) {
             std::fprintf(stderr, "bench_field_edit: server.cfg does not hold the edit\n");
             return 1;
         }

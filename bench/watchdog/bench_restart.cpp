@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < kills; ++i) {
         platform::StartRequest request;
         request.program = installed.toStdString();
-        request.workingDir = (demo.root() + QStringLiteral("/HalfLife")).toStdString();
+        request.workingDir = QString(demo.root() + QStringLiteral("/HalfLife")).toStdString();
         const Clock::time_point start = Clock::now();
         auto started = platform::startProcess(request);
         if (!started || !waitFor([&] { return hasWindow(started->pid); }, patienceMs))

@@ -32,7 +32,7 @@ void tst_RestartIfHung::readAtStartUp() {
     QFETCH(bool, ticked);
     test::DemoCopy demo;
     if (!options.isNull())
-        test::writeFile(demo.root() + "/tarnwick.ini", options);
+        test::writeFile(demo.root() + QStringLiteral("/tarnwick.ini"), options);
     test::RecordingPrompts prompts;
     auto form = test::makeForm(demo.root(), prompts);
     form->Form_Load();
@@ -44,7 +44,7 @@ void tst_RestartIfHung::readAtStartUp() {
 
 void tst_RestartIfHung::savedOnChange() {
     test::DemoCopy demo;
-    const QByteArray hldsCfg = test::readFile(demo.root() + "/hlds.cfg");
+    const QByteArray hldsCfg = test::readFile(demo.root() + QStringLiteral("/hlds.cfg"));
     test::RecordingPrompts prompts;
     {
         auto form = test::makeForm(demo.root(), prompts);
@@ -55,30 +55,31 @@ void tst_RestartIfHung::savedOnChange() {
         QTest::mouseClick(&test::control<QCheckBox>(*form, "chkRestartIfHung"), Qt::LeftButton);
         QVERIFY(test::control<QCheckBox>(*form, "chkRestartIfHung").isChecked());
         // saved at once, before the window closes
-        QVERIFY(LauncherOptions(demo.root() + "/tarnwick.ini").restartIfHung());
+        QVERIFY(LauncherOptions(demo.root() + QStringLiteral("/tarnwick.ini")).restartIfHung());
     }
-    QCOMPARE(test::readFile(demo.root() + "/hlds.cfg"), hldsCfg);
+    QCOMPARE(test::readFile(demo.root() + QStringLiteral("/hlds.cfg")), hldsCfg);
     {
         auto form = test::makeForm(demo.root(), prompts);
         form->Form_Load();
         QVERIFY(test::control<QCheckBox>(*form, "chkRestartIfHung").isChecked());
         test::control<QCheckBox>(*form, "chkRestartIfHung").setChecked(false);
     }
-    QVERIFY(!LauncherOptions(demo.root() + "/tarnwick.ini").restartIfHung());
+    QVERIFY(!LauncherOptions(demo.root() + QStringLiteral("/tarnwick.ini")).restartIfHung());
     QVERIFY(prompts.messages.empty());
 }
 
 void tst_RestartIfHung::failedSaveIsReported() {
-    test::ReadOnlyFolder folder(
-        {{"Mods.txt", "\"cstrike\"\r\n"}, {"tarnwick.ini", "[Server]\nRestartIfHung=false\n"}});
+    test::ReadOnlyFolder folder({{QStringLiteral("Mods.txt"), "\"cstrike\"\r\n"},
+                                 {QStringLiteral("tarnwick.ini"), "[Server]\nRestartIfHung=false\n"}});
     if (!folder.problem().isEmpty())
         QSKIP(qPrintable(folder.problem()));
     test::RecordingPrompts prompts;
     auto form = test::makeForm(folder.path(), prompts);
     test::control<QCheckBox>(*form, "chkRestartIfHung").setChecked(true);
     QCOMPARE(prompts.texts().size(), 1);
-    QVERIFY(prompts.texts().first().contains("Cannot save the launcher's options"));
-    QCOMPARE(test::readFile(folder.path() + "/tarnwick.ini"), QByteArray("[Server]\nRestartIfHung=false\n"));
+    QVERIFY(prompts.texts().first().contains(QStringLiteral("Cannot save the launcher's options")));
+    QCOMPARE(test::readFile(folder.path() + QStringLiteral("/tarnwick.ini")),
+             QByteArray("[Server]\nRestartIfHung=false\n"));
 }
 
 QTEST_MAIN(tst_RestartIfHung)

@@ -35,9 +35,9 @@ QByteArray windows1252(const QString& text) {
 }
 
 QByteArray fileBytes(const QStringList& lines, const QString& encoding, const QByteArray& lineEnd) {
-    QByteArray bytes = encoding == "UTF-8 with BOM" ? byteOrderMark : QByteArray();
+    QByteArray bytes = encoding == QStringLiteral("UTF-8 with BOM") ? byteOrderMark : QByteArray();
     for (const QString& line : lines)
-        bytes += (encoding == "Windows-1252" ? windows1252(line) : line.toUtf8()) + lineEnd;
+        bytes += (encoding == QStringLiteral("Windows-1252") ? windows1252(line) : line.toUtf8()) + lineEnd;
     return bytes;
 }
 
@@ -92,28 +92,30 @@ void FileEncodingsTest::untouchedTextComesBackByteForByte() {
     QFETCH(QByteArray, lineEnd);
 
     QStringList before, after;
-    if (file == "server.cfg") {
+    if (file == QStringLiteral("server.cfg")) {
         before = demoServerCfg();
         QCOMPARE(before[10], QStringLiteral("mp_friendlyfire 0"));
         after = before;
         after[10] = QStringLiteral("mp_friendlyfire 1");
-    } else if (file == "mapcycle.txt") {
-        before = QStringList{"de_dust2", "cs_caf\u00e9", "de_\u2018\u20ac\u2019", "de_last"};
+    } else if (file == QStringLiteral("mapcycle.txt")) {
+        before = QStringList{QStringLiteral("de_dust2"), QStringLiteral("cs_caf\u00e9"),
+                             QStringLiteral("de_\u2018\u20ac\u2019"), QStringLiteral("de_last")};
         after = before.mid(0, 3);
     } else {
-        const QStringList message{"Bienvenue au Caf\u00e9", "Prix: 5 \u20ac, \u2018boissons\u2019"};
+        const QStringList message{QStringLiteral("Bienvenue au Caf\u00e9"),
+                                  QStringLiteral("Prix: 5 \u20ac, \u2018boissons\u2019")};
         before = message + motdTrailer;
-        after = message + QStringList{"Open late"} + motdTrailer;
+        after = message + QStringList{QStringLiteral("Open late")} + motdTrailer;
     }
     Loaded loaded(file, fileBytes(before, encoding, lineEnd));
     QCOMPARE(loaded.prompts.texts(), QStringList{});
     Form1& form = *loaded.form;
 
-    if (file == "server.cfg") {
+    if (file == QStringLiteral("server.cfg")) {
         QCOMPARE(control<QLineEdit>(form, "txtServer").text(),
                  QStringLiteral("Caf\u00e9 \u2018Bar\u2019 \u20ac5"));
         control<QCheckBox>(form, "chkFF").click();
-    } else if (file == "mapcycle.txt") {
+    } else if (file == QStringLiteral("mapcycle.txt")) {
         QCOMPARE(control<QListWidget>(form, "lstMapCycle").item(1)->text(), QStringLiteral("cs_caf\u00e9"));
         control<QListWidget>(form, "lstMapCycle").setCurrentRow(3);
         QTest::mouseClick(&control<QPushButton>(form, "cmdMapRemove"), Qt::LeftButton);
@@ -121,7 +123,7 @@ void FileEncodingsTest::untouchedTextComesBackByteForByte() {
     } else {
         QCOMPARE(control<QListWidget>(form, "lstMotd").item(0)->text(),
                  QStringLiteral("Bienvenue au Caf\u00e9"));
-        control<QLineEdit>(form, "txtMotdAdd").setText("Open late");
+        control<QLineEdit>(form, "txtMotdAdd").setText(QStringLiteral("Open late"));
         QTest::mouseClick(&control<QPushButton>(form, "Command1"), Qt::LeftButton);
         QTest::mouseClick(&control<QPushButton>(form, "cmdMotdSave"), Qt::LeftButton);
     }
@@ -139,13 +141,14 @@ void FileEncodingsTest::characterTheFileCannotHoldIsRefused_data() {
 // keeps every byte it had.
 void FileEncodingsTest::characterTheFileCannotHoldIsRefused() {
     QFETCH(QString, file);
-    const QByteArray bytes = file == "server.cfg"
-                                 ? fileBytes(demoServerCfg(), "Windows-1252", "\r\n")
-                                 : fileBytes(QStringList{"Caf\u00e9"} + motdTrailer, "Windows-1252", "\r\n");
+    const QByteArray bytes = file == QStringLiteral("server.cfg")
+                                 ? fileBytes(demoServerCfg(), QStringLiteral("Windows-1252"), "\r\n")
+                                 : fileBytes(QStringList{QStringLiteral("Caf\u00e9")} + motdTrailer,
+                                             QStringLiteral("Windows-1252"), "\r\n");
     Loaded loaded(file, bytes);
     QCOMPARE(loaded.prompts.texts(), QStringList{});
     const QString typed = QStringLiteral("Gy\u0151r");
-    if (file == "server.cfg") {
+    if (file == QStringLiteral("server.cfg")) {
         control<QLineEdit>(*loaded.form, "txtServer").setText(typed);
     } else {
         control<QLineEdit>(*loaded.form, "txtMotdAdd").setText(typed);
@@ -156,7 +159,8 @@ void FileEncodingsTest::characterTheFileCannotHoldIsRefused() {
     QCOMPARE(loaded.prompts.messages.size(), size_t(1));
     const QString shown = loaded.prompts.messages.front().text;
     QVERIFY2(shown.contains(QStringLiteral("\"\u0151\" (U+0151)")), qPrintable(shown));
-    QVERIFY2(shown.contains(QDir::toNativeSeparators(loaded.demo.mod(file)) + ", which is in Windows-1252"),
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(loaded.demo.mod(file)) +
+                            QStringLiteral(", which is in Windows-1252")),
              qPrintable(shown));
     QCOMPARE(readFile(loaded.demo.mod(file)), bytes);
 }

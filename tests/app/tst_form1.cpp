@@ -173,17 +173,18 @@ void Form1Test::designDefaults() {
 }
 
 void Form1Test::windowShape() {
-    QCOMPARE(m_form->windowTitle(), QString("Tarnwick: Idle"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarnwick: Idle"));
     QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
     const QTabWidget& pages = control<QTabWidget>(*m_form, "SSTab1");
     QStringList tabs;
     for (int i = 0; i < pages.count(); ++i)
         tabs << pages.tabText(i);
-    QCOMPARE(tabs, (QStringList{"Command Line", "Server.cfg", "MOTD/ServerDoc", "Scheduler"}));
-    QCOMPARE(control<QGroupBox>(*m_form, "FraScheduele").title(), QString("Schedueler"));
+    QCOMPARE(tabs, (QStringList{QStringLiteral("Command Line"), QStringLiteral("Server.cfg"),
+                                QStringLiteral("MOTD/ServerDoc"), QStringLiteral("Scheduler")}));
+    QCOMPARE(control<QGroupBox>(*m_form, "FraScheduele").title(), QStringLiteral("Schedueler"));
     QCOMPARE(
         control<QLabel>(*m_form, "Label11").text(),
-        QString(
+        QStringLiteral(
             "Scheduler: If you check a day, it will run every hour for that given day. If you select time "
             "also, The program will run between those hours on the selected days. Set time to 0:00 and "
             "0:00 to disable time function. Time is based on Military (24hour) clock."));
@@ -194,11 +195,12 @@ void Form1Test::windowShape() {
     QStringList bar;
     for (QAction* action : control<QMenuBar>(*m_form, "menubar").actions())
         bar << action->text();
-    QCOMPARE(bar, (QStringList{"File", "Server"}));
+    QCOMPARE(bar, (QStringList{QStringLiteral("File"), QStringLiteral("Server")}));
     QStringList tray;
     for (QAction* action : control<QMenu>(*m_form, "mnuPopupMenu").actions())
-        tray << (action->isSeparator() ? QString("-") : action->text());
-    QCOMPARE(tray, (QStringList{"Start Server", "Stop Server", "-", "&Quit"}));
+        tray << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(tray, (QStringList{QStringLiteral("Start Server"), QStringLiteral("Stop Server"),
+                                QStringLiteral("-"), QStringLiteral("&Quit")}));
 
     QStringList panels;
     for (QLabel* panel : control<QStatusBar>(*m_form, "StatusBar1").findChildren<QLabel*>()) {
@@ -206,10 +208,10 @@ void Form1Test::windowShape() {
         panels << panel->text();
     }
     QCOMPARE(panels.size(), 3);
-    QCOMPARE(panels.first(), QString("BETA 3.2"));
+    QCOMPARE(panels.first(), QStringLiteral("BETA 3.2"));
 
     for (const char* hidden : {"Command2", "Command3", "chkFilterban", "chkLimit"})
-        QVERIFY2(m_form->findChild<QWidget*>(hidden)->isHidden(), hidden);
+        QVERIFY2(m_form->findChild<QWidget*>(QString::fromLatin1(hidden))->isHidden(), hidden);
 }
 
 // Every control an operator works with has a name for screen readers and takes keyboard focus.
@@ -222,7 +224,7 @@ void Form1Test::everyControlIsNamedAndReachable() {
                              qobject_cast<QAbstractButton*>(widget) || qobject_cast<QListWidget*>(widget);
         if (!control || widget->isHidden() || qobject_cast<QComboBox*>(widget->parentWidget()))
             continue;
-        if (widget->objectName().isEmpty() || widget->objectName().startsWith("qt_"))
+        if (widget->objectName().isEmpty() || widget->objectName().startsWith(QStringLiteral("qt_")))
             continue; // Qt's own parts of a composite widget, e.g. the tab bar's scroll buttons
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         QVERIFY2(accessible, qPrintable(widget->objectName()));
@@ -237,15 +239,15 @@ void Form1Test::everyControlIsNamedAndReachable() {
 // value, its items are a list below it and it opens and closes by an action.
 void Form1Test::comboBoxesAreNamedByTheirLabel() {
     QComboBox* map = &control<QComboBox>(*m_form, "cmbMap");
-    map->addItems({"de_aztec", "de_dust2"});
-    map->setEditText("de_dust2");
+    map->addItems({QStringLiteral("de_aztec"), QStringLiteral("de_dust2")});
+    map->setEditText(QStringLiteral("de_dust2"));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(map);
     QCOMPARE(accessible->role(), QAccessible::ComboBox);
-    QCOMPARE(accessible->text(QAccessible::Value), QString("de_dust2"));
+    QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("de_dust2"));
     QStringList labels;
     for (const auto& [label, relation] : accessible->relations(QAccessible::Label))
         labels << label->text(QAccessible::Name);
-    QCOMPARE(labels, QStringList{"Map:"});
+    QCOMPARE(labels, QStringList{QStringLiteral("Map:")});
 
     QAccessibleInterface* items = nullptr;
     for (int i = 0; i < accessible->childCount(); ++i)
@@ -253,7 +255,7 @@ void Form1Test::comboBoxesAreNamedByTheirLabel() {
             items = accessible->child(i);
     QVERIFY(items);
     QCOMPARE(items->childCount(), 2);
-    QCOMPARE(items->child(0)->text(QAccessible::Name), QString("de_aztec"));
+    QCOMPARE(items->child(0)->text(QAccessible::Name), QStringLiteral("de_aztec"));
     QVERIFY(accessible->actionInterface());
     QVERIFY(
         accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));

@@ -35,21 +35,22 @@ void LauncherFolderTest::portableFolderIsKept() {
     QFETCH(bool, modsInProgram);
     QFETCH(QString, chosen);
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath("working");
-    QDir(dir.path()).mkpath("program");
+    QDir(dir.path()).mkpath(QStringLiteral("working"));
+    QDir(dir.path()).mkpath(QStringLiteral("program"));
     if (modsInWorking)
-        writeFile(dir.path() + "/working/Mods.txt", "dod\r\n");
+        writeFile(dir.path() + QStringLiteral("/working/Mods.txt"), "dod\r\n");
     if (modsInProgram)
-        writeFile(dir.path() + "/program/Mods.txt", "dod\r\n");
+        writeFile(dir.path() + QStringLiteral("/program/Mods.txt"), "dod\r\n");
 
-    const QString user = dir.path() + "/config/Tarnwick";
-    const LauncherFolderChoice choice =
-        chooseLauncherFolder({dir.path() + "/working", dir.path() + "/program"}, user, "3.2");
+    const QString user = dir.path() + QStringLiteral("/config/Tarnwick");
+    const LauncherFolderChoice choice = chooseLauncherFolder(
+        {dir.path() + QStringLiteral("/working"), dir.path() + QStringLiteral("/program")}, user,
+        QStringLiteral("3.2"));
 
-    QCOMPARE(choice.folder, dir.path() + "/" + chosen);
+    QCOMPARE(choice.folder, dir.path() + QStringLiteral("/") + chosen);
     QVERIFY(!choice.setUp);
     QVERIFY(!QFileInfo::exists(user)); // nothing is made for a copy used in place
-    QCOMPARE(readFile(choice.folder + "/Mods.txt"), QByteArray("dod\r\n"));
+    QCOMPARE(readFile(choice.folder + QStringLiteral("/Mods.txt")), QByteArray("dod\r\n"));
 }
 
 void LauncherFolderTest::userFolderIsMadeReady_data() {
@@ -78,29 +79,30 @@ void LauncherFolderTest::userFolderIsMadeReady() {
     QFETCH(QByteArray, settings);
     QFETCH(QByteArray, version);
     QTemporaryDir dir;
-    const QString user = dir.path() + "/config/Tarnwick";
+    const QString user = dir.path() + QStringLiteral("/config/Tarnwick");
     if (!earlierMods.isEmpty()) {
-        writeFile(user + "/Mods.txt", earlierMods);
-        writeFile(user + "/hlds.cfg", earlierSettings);
-        writeFile(user + "/twversion.txt", earlierVersion);
+        writeFile(user + QStringLiteral("/Mods.txt"), earlierMods);
+        writeFile(user + QStringLiteral("/hlds.cfg"), earlierSettings);
+        writeFile(user + QStringLiteral("/twversion.txt"), earlierVersion);
     }
 
     // the working folder is the home folder, as when started from the desktop menu
-    const LauncherFolderChoice choice = chooseLauncherFolder({dir.path(), dir.path() + "/bin"}, user, "3.2");
+    const LauncherFolderChoice choice =
+        chooseLauncherFolder({dir.path(), dir.path() + QStringLiteral("/bin")}, user, QStringLiteral("3.2"));
 
     QCOMPARE(choice.folder, user);
     QVERIFY(!choice.setUp);
-    QCOMPARE(readFile(user + "/Mods.txt"), mods);
-    QCOMPARE(readFile(user + "/hlds.cfg"), settings);
-    QCOMPARE(readFile(user + "/twversion.txt"), version);
+    QCOMPARE(readFile(user + QStringLiteral("/Mods.txt")), mods);
+    QCOMPARE(readFile(user + QStringLiteral("/hlds.cfg")), settings);
+    QCOMPARE(readFile(user + QStringLiteral("/twversion.txt")), version);
 }
 
 // The installed launcher's first run: the window opens on the new folder without any message.
 void LauncherFolderTest::firstRunOpensQuietly() {
     QTemporaryDir home;
-    const QString user = home.path() + "/.config/Tarnwick";
+    const QString user = home.path() + QStringLiteral("/.config/Tarnwick");
     for (int run = 1; run <= 2; ++run) {
-        const LauncherFolderChoice choice = chooseLauncherFolder({home.path()}, user, "3.2");
+        const LauncherFolderChoice choice = chooseLauncherFolder({home.path()}, user, QStringLiteral("3.2"));
         QCOMPARE(choice.folder, user);
         RecordingPrompts prompts;
         auto form = makeForm(choice.folder, prompts);
@@ -108,8 +110,8 @@ void LauncherFolderTest::firstRunOpensQuietly() {
 
         QCOMPARE(prompts.texts(), QStringList{});
         QCOMPARE(control<QComboBox>(*form, "cmbMod").count(), 1);
-        QCOMPARE(control<QComboBox>(*form, "cmbMod").itemText(0), QString("cstrike"));
-        QCOMPARE(form->session().modFolder(), QString("cstrike"));
+        QCOMPARE(control<QComboBox>(*form, "cmbMod").itemText(0), QStringLiteral("cstrike"));
+        QCOMPARE(form->session().modFolder(), QStringLiteral("cstrike"));
         QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), QString());
         QVERIFY(control<QComboBox>(*form, "cmbMod").isEnabled());
         QVERIFY(control<QComboBox>(*form, "cmbStartHour").count() > 0); // the load ran to its end
@@ -121,10 +123,10 @@ void LauncherFolderTest::unwritableUserFolderIsReported() {
     if (!locked.problem().isEmpty())
         QSKIP(qPrintable(locked.problem()));
     QTemporaryDir working;
-    const LauncherFolderChoice choice =
-        chooseLauncherFolder({working.path()}, locked.path() + "/Tarnwick", "3.2");
+    const LauncherFolderChoice choice = chooseLauncherFolder(
+        {working.path()}, locked.path() + QStringLiteral("/Tarnwick"), QStringLiteral("3.2"));
 
-    QCOMPARE(choice.folder, locked.path() + "/Tarnwick");
+    QCOMPARE(choice.folder, locked.path() + QStringLiteral("/Tarnwick"));
     QVERIFY(choice.setUp.has_value());
     QCOMPARE(choice.setUp->kind, FailureKind::CannotWrite);
 }

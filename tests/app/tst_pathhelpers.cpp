@@ -25,9 +25,8 @@ void PathHelpersTest::addBackslash_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("empty stays empty") << ""
                                        << "";
-    QTest::newRow("adds one") << "games"
-                              << "games" + sep;
-    QTest::newRow("keeps existing") << "games" + sep << "games" + sep;
+    QTest::newRow("adds one") << "games" << QStringLiteral("games") + sep;
+    QTest::newRow("keeps existing") << QStringLiteral("games") + sep << QStringLiteral("games") + sep;
     QTest::newRow("root") << sep << sep;
 }
 
@@ -42,9 +41,9 @@ void PathHelpersTest::stripNull_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("no NUL") << "abc"
                             << "abc";
-    QTest::newRow("cut at first NUL") << QString("ab") + QChar(0) + "c" + QChar(0) << "ab";
-    QTest::newRow("NUL first") << QString(QChar(0)) + "x"
-                               << "";
+    QTest::newRow("cut at first NUL")
+        << QStringLiteral("ab") + QChar(0) + QStringLiteral("c") + QChar(0) << QStringLiteral("ab");
+    QTest::newRow("NUL first") << QString(QChar(0)) + QStringLiteral("x") << QStringLiteral("");
 }
 
 void PathHelpersTest::stripNull() {
@@ -56,23 +55,26 @@ void PathHelpersTest::stripNull() {
 void PathHelpersTest::findFile() {
     QTemporaryDir dir;
     const QString root = dir.path();
-    writeFile(root + "/deep/a/b/firefox", "x");
-    writeFile(root + "/deep/c/firefox", "x");
-    QDir().mkpath(root + "/loop");
-    QVERIFY(QFile::link(root, root + "/loop/back")); // a link back to the top: must not be followed
-    QVERIFY(QFile::link(root + "/deep/c", root + "/aa-link"));
+    writeFile(root + QStringLiteral("/deep/a/b/firefox"), "x");
+    writeFile(root + QStringLiteral("/deep/c/firefox"), "x");
+    QDir().mkpath(root + QStringLiteral("/loop"));
+    QVERIFY(QFile::link(root,
+                        root + QStringLiteral("/loop/back"))); // a link back to the top: must not be followed
+    QVERIFY(QFile::link(root + QStringLiteral("/deep/c"), root + QStringLiteral("/aa-link")));
 
     // found below, not through the link, which would be shorter
-    const QString found = FindFile("firefox", root);
-    QVERIFY2(found == root + "/deep/a/b/firefox" || found == root + "/deep/c/firefox", qPrintable(found));
+    const QString found = FindFile(QStringLiteral("firefox"), root);
+    QVERIFY2(found == root + QStringLiteral("/deep/a/b/firefox") ||
+                 found == root + QStringLiteral("/deep/c/firefox"),
+             qPrintable(found));
 
     // the start folder itself is searched before any subfolder
-    writeFile(root + "/firefox", "x");
-    QCOMPARE(FindFile("firefox", root), root + "/firefox");
+    writeFile(root + QStringLiteral("/firefox"), "x");
+    QCOMPARE(FindFile(QStringLiteral("firefox"), root), root + QStringLiteral("/firefox"));
 
-    QCOMPARE(FindFile("chromium", root), QString());
-    QCOMPARE(FindFile("firefox", root + "/does-not-exist"), QString());
-    QCOMPARE(FindFile("deep", root), QString()); // folders are not files
+    QCOMPARE(FindFile(QStringLiteral("chromium"), root), QString());
+    QCOMPARE(FindFile(QStringLiteral("firefox"), root + QStringLiteral("/does-not-exist")), QString());
+    QCOMPARE(FindFile(QStringLiteral("deep"), root), QString()); // folders are not files
 }
 
 QTEST_GUILESS_MAIN(PathHelpersTest)

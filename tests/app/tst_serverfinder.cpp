@@ -27,21 +27,23 @@ void ServerFinderTest::steamLibraryPaths_data() {
         << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/home/op/.local/share/Steam\"\n"
            "\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"90\"\t\t\"530000000\"\n\t\t}\n\t}\n"
            "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"/mnt/games/Steam Library\"\n\t}\n}\n"
-        << QStringList{"/home/op/.local/share/Steam", "/mnt/games/Steam Library"};
+        << QStringList{QStringLiteral("/home/op/.local/share/Steam"),
+                       QStringLiteral("/mnt/games/Steam Library")};
     QTest::newRow("escaped Windows paths")
         << "\"libraryfolders\" { \"0\" { \"path\" \"C:\\\\Program Files (x86)\\\\Steam\" }"
            " \"1\" { \"Path\" \"D:\\\\Games \\\"new\\\"\" } }"
-        << QStringList{"C:\\Program Files (x86)\\Steam", "D:\\Games \"new\""};
+        << QStringList{QStringLiteral("C:\\Program Files (x86)\\Steam"), QStringLiteral("D:\\Games \"new\"")};
     QTest::newRow("older layout: numbered folders")
         << "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1700000000\"\n"
            "\t\"ContentStatsID\"\t\t\"-4711\"\n\t\"1\"\t\t\"E:\\\\SteamLibrary\"\n}\n"
-        << QStringList{"E:\\SteamLibrary"};
+        << QStringList{QStringLiteral("E:\\SteamLibrary")};
     QTest::newRow("comments and a numbered value below the top level")
         << "// written by Steam\n\"libraryfolders\" { \"0\" { \"path\" \"/srv/steam\" \"3\" "
            "\"/not/a/library\" } }"
-        << QStringList{"/srv/steam"};
+        << QStringList{QStringLiteral("/srv/steam")};
     QTest::newRow("empty file") << "" << QStringList{};
-    QTest::newRow("cut short") << "\"libraryfolders\" { \"0\" { \"path\" \"/srv/st" << QStringList{"/srv/st"};
+    QTest::newRow("cut short") << QStringLiteral("\"libraryfolders\" { \"0\" { \"path\" \"/srv/st")
+                               << QStringList{QStringLiteral("/srv/st")};
 }
 
 void ServerFinderTest::steamLibraryPaths() {
@@ -61,34 +63,41 @@ void ServerFinderTest::findServerFolders_data() {
     QTest::addColumn<QStringList>("found");
     QTest::addColumn<bool>("linuxSearch"); // relies on the usual search of Linux (hlds_linux, ~/.steam)
 
-    const QString common = "steamapps/common/Half-Life";
+    const QString common = QStringLiteral("steamapps/common/Half-Life");
     QTest::newRow("nothing installed") << QStringList{} << QStringList{} << ""
                                        << "" << QStringList{} << QStringList{} << QStringList{} << false;
     QTest::newRow("SteamCMD's hlds folder")
-        << QStringList{"hlds/hlds_linux", "hlds/cstrike/server.cfg"} << QStringList{} << ""
-        << "" << QStringList{} << QStringList{} << QStringList{"hlds"} << true;
+        << QStringList{QStringLiteral("hlds/hlds_linux"), QStringLiteral("hlds/cstrike/server.cfg")}
+        << QStringList{} << QStringLiteral("") << QStringLiteral("") << QStringList{} << QStringList{}
+        << QStringList{QStringLiteral("hlds")} << true;
     QTest::newRow("Half-Life folder without a server program")
-        << QStringList{".local/share/Steam/" + common + "/cstrike/server.cfg", "hlds/hlds_run"}
+        << QStringList{QStringLiteral(".local/share/Steam/") + common + QStringLiteral("/cstrike/server.cfg"),
+                       QStringLiteral("hlds/hlds_run")}
         << QStringList{} << ""
         << "" << QStringList{} << QStringList{} << QStringList{} << false;
     QTest::newRow("library listed in libraryfolders.vdf, found before the home folders")
-        << QStringList{"games/Steam Library/" + common + "/hlds.exe", "hlds/hlds_linux"} << QStringList{}
-        << ".local/share/Steam/steamapps/libraryfolders.vdf"
+        << QStringList{QStringLiteral("games/Steam Library/") + common + QStringLiteral("/hlds.exe"),
+                       QStringLiteral("hlds/hlds_linux")}
+        << QStringList{} << ".local/share/Steam/steamapps/libraryfolders.vdf"
         << "\"libraryfolders\" { \"0\" { \"path\" \"$HOME/.local/share/Steam\" } "
            "\"1\" { \"path\" \"$HOME/games/Steam Library\" } }"
-        << QStringList{} << QStringList{} << QStringList{"games/Steam Library/" + common, "hlds"} << true;
+        << QStringList{} << QStringList{}
+        << QStringList{QStringLiteral("games/Steam Library/") + common, QStringLiteral("hlds")} << true;
     QTest::newRow("root linked from .steam/steam is offered once")
-        << QStringList{".local/share/Steam/" + common + "/hlds_linux"}
-        << QStringList{".steam/steam=.local/share/Steam"} << ""
-        << "" << QStringList{} << QStringList{} << QStringList{".steam/steam/" + common} << true;
+        << QStringList{QStringLiteral(".local/share/Steam/") + common + QStringLiteral("/hlds_linux")}
+        << QStringList{QStringLiteral(".steam/steam=.local/share/Steam")} << QStringLiteral("")
+        << QStringLiteral("") << QStringList{} << QStringList{}
+        << QStringList{QStringLiteral(".steam/steam/") + common} << true;
     QTest::newRow("SteamCMD's Steam folder")
-        << QStringList{"Steam/" + common + "/hlds.exe"} << QStringList{} << ""
-        << "" << QStringList{} << QStringList{} << QStringList{"Steam/" + common} << false;
+        << QStringList{QStringLiteral("Steam/") + common + QStringLiteral("/hlds.exe")} << QStringList{}
+        << QStringLiteral("") << QStringLiteral("") << QStringList{} << QStringList{}
+        << QStringList{QStringLiteral("Steam/") + common} << false;
     QTest::newRow("Steam under Program Files, Windows server program only")
-        << QStringList{"Program Files (x86)/Steam/" + common + "/hlds.exe", "hlds/hlds_linux"}
-        << QStringList{} << ""
-        << "" << QStringList{"Program Files (x86)/Steam"} << QStringList{"hlds.exe"}
-        << QStringList{"Program Files (x86)/Steam/" + common} << false;
+        << QStringList{QStringLiteral("Program Files (x86)/Steam/") + common + QStringLiteral("/hlds.exe"),
+                       QStringLiteral("hlds/hlds_linux")}
+        << QStringList{} << "" << QStringLiteral("")
+        << QStringList{QStringLiteral("Program Files (x86)/Steam")} << QStringList{QStringLiteral("hlds.exe")}
+        << QStringList{QStringLiteral("Program Files (x86)/Steam/") + common} << false;
 }
 
 void ServerFinderTest::findServerFolders() {
@@ -106,24 +115,25 @@ void ServerFinderTest::findServerFolders() {
     QTemporaryDir dir;
     const QString home = dir.path();
     for (const QString& file : files)
-        writeFile(home + "/" + file, "x");
+        writeFile(home + QStringLiteral("/") + file, "x");
     for (const QString& link : links) {
-        const QStringList parts = link.split('=');
-        QDir(home).mkpath(QFileInfo(home + "/" + parts[0]).path());
-        QVERIFY(QFile::link(home + "/" + parts[1], home + "/" + parts[0]));
+        const QStringList parts = link.split(u'=');
+        QDir(home).mkpath(QFileInfo(home + QStringLiteral("/") + parts[0]).path());
+        QVERIFY(QFile::link(home + QStringLiteral("/") + parts[1], home + QStringLiteral("/") + parts[0]));
     }
     if (!vdfAt.isEmpty())
-        writeFile(home + "/" + vdfAt, QString(vdf).replace("$HOME", home).toUtf8());
+        writeFile(home + QStringLiteral("/") + vdfAt,
+                  QString(vdf).replace(QStringLiteral("$HOME"), home).toUtf8());
 
     ServerSearch search = usualServerSearch(home);
     for (const QString& root : extraRoots)
-        search.steamRoots << home + "/" + root;
+        search.steamRoots << home + QStringLiteral("/") + root;
     if (!programs.isEmpty())
         search.serverPrograms = programs;
 
     QStringList expected;
     for (const QString& folder : found)
-        expected << home + "/" + folder;
+        expected << home + QStringLiteral("/") + folder;
     QCOMPARE(tw::findServerFolders(search), expected);
 }
 

@@ -32,7 +32,7 @@ private slots:
 
 namespace {
 QString opening(const QString& path) {
-    return "Opening " + QDir::toNativeSeparators(path);
+    return QStringLiteral("Opening ") + QDir::toNativeSeparators(path);
 }
 
 } // namespace
@@ -46,26 +46,28 @@ void StartupTest::demoFolderLoadsQuietly() {
     QCOMPARE(prompts.texts(), QStringList{});
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), demo.halfLife());
     QCOMPARE(form->session().halfLifePath(), demo.halfLife());
-    QCOMPARE(form->session().modFolder(), QString("cstrike"));
-    QCOMPARE(control<QComboBox>(*form, "cmbMod").currentText(), QString("cstrike"));
+    QCOMPARE(form->session().modFolder(), QStringLiteral("cstrike"));
+    QCOMPARE(control<QComboBox>(*form, "cmbMod").currentText(), QStringLiteral("cstrike"));
     QVERIFY(!control<QComboBox>(*form, "cmbMod").isEnabled()); // locked for the rest of the run
     QCOMPARE(control<QListWidget>(*form, "File2").count(), 10);
     QCOMPARE(control<QListWidget>(*form, "lstMapCycle").count(), 5);
     QCOMPARE(control<QComboBox>(*form, "cmbMap").count(), 5);
     QVERIFY(!control<QCheckBox>(*form, "chkServerDoc").isEnabled()); // no ServerDoc folder stored
     QCOMPARE(control<QCheckBox>(*form, "chkServerDoc").checkState(), Qt::Unchecked);
-    QCOMPARE(form->windowTitle(), QString("Tarnwick: Idle"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Tarnwick: Idle"));
     QVERIFY(form->mapCycle().rowHeight() > 0);
     QCOMPARE(control<QListWidget>(*form, "lstMapCycle").item(0)->text(),
-             QString("de_dust2")); // the measuring row is gone
+             QStringLiteral("de_dust2")); // the measuring row is gone
 }
 
 void StartupTest::modsList_data() {
     QTest::addColumn<QByteArray>("mods");
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("modFolder");
-    QTest::newRow("comma and blank line")
-        << QByteArray("dod,valve\r\n\r\ncstrike\r\n") << QStringList{"dod", "valve", "", "cstrike"} << "dod";
+    QTest::newRow("comma and blank line") << QByteArray("dod,valve\r\n\r\ncstrike\r\n")
+                                          << QStringList{QStringLiteral("dod"), QStringLiteral("valve"),
+                                                         QStringLiteral(""), QStringLiteral("cstrike")}
+                                          << QStringLiteral("dod");
     QTest::newRow("empty list") << QByteArray() << QStringList{} << "cstrike";
 }
 
@@ -75,9 +77,9 @@ void StartupTest::modsList() {
     QFETCH(QStringList, items);
     QFETCH(QString, modFolder);
     DemoCopy demo;
-    QDir(demo.halfLife()).mkpath("dod/maps");
-    writeFile(demo.halfLife() + "/dod/mapcycle.txt", "dod_anzio\r\n");
-    writeFile(demo.root() + "/Mods.txt", mods);
+    QDir(demo.halfLife()).mkpath(QStringLiteral("dod/maps"));
+    writeFile(demo.halfLife() + QStringLiteral("/dod/mapcycle.txt"), "dod_anzio\r\n");
+    writeFile(demo.root() + QStringLiteral("/Mods.txt"), mods);
     RecordingPrompts prompts;
     auto form = makeForm(demo.root(), prompts);
     form->Form_Load();
@@ -114,25 +116,25 @@ void StartupTest::failuresEndTheLoad() {
 
     DemoCopy demo;
     if (!remove.isEmpty())
-        QVERIFY(QFile::remove(demo.root() + "/" + remove));
+        QVERIFY(QFile::remove(demo.root() + QStringLiteral("/") + remove));
     if (!settings.isEmpty())
-        writeFile(demo.root() + "/hlds.cfg", settings);
+        writeFile(demo.root() + QStringLiteral("/hlds.cfg"), settings);
     RecordingPrompts prompts;
     auto form = makeForm(demo.root(), prompts);
     form->Form_Load();
 
     QCOMPARE(prompts.messages.size(), size_t(1));
     const auto& box = prompts.messages.front();
-    QCOMPARE(box.title, QString("Tarnwick"));
+    QCOMPARE(box.title, QStringLiteral("Tarnwick"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
-    const QStringList lines = box.text.split('\n');
+    const QStringList lines = box.text.split(u'\n');
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0].toInt(), kind);
-    QCOMPARE(lines[2], opening(demo.root() + "/" + contextFile));
+    QCOMPARE(lines[2], opening(demo.root() + QStringLiteral("/") + contextFile));
 
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text().isEmpty(), !settingsLoaded);
     QCOMPARE(control<QComboBox>(*form, "cmbMap").count(), 0);
-    QCOMPARE(form->session().modFolder(), QString("cstrike"));
+    QCOMPARE(form->session().modFolder(), QStringLiteral("cstrike"));
     QVERIFY(control<QCheckBox>(*form, "chkServerDoc").isEnabled()); // the last step did not run
 }
 
@@ -148,28 +150,29 @@ void StartupTest::missingEditorFileStillLoadsServerCfg() {
     QFETCH(QString, missing);
     DemoCopy demo;
     QVERIFY(QFile::remove(demo.mod(missing)));
-    const QByteArray held = demoServerCfgNamed("Kept Name");
+    const QByteArray held = demoServerCfgNamed(QStringLiteral("Kept Name"));
     QVERIFY(held.contains("Kept Name") && held.contains("mp_friendlyfire 0\r\n"));
-    writeFile(demo.mod("server.cfg"), held);
+    writeFile(demo.mod(QStringLiteral("server.cfg")), held);
     RecordingPrompts prompts;
     auto form = makeForm(demo.root(), prompts);
     form->Form_Load();
 
     QCOMPARE(prompts.messages.size(), size_t(1));
-    QCOMPARE(prompts.messages.front().text.section('\n', 2), opening(demo.mod(missing)));
-    QCOMPARE(control<QLineEdit>(*form, "txtServer").text(), QString("Kept Name"));
-    QCOMPARE(control<QListWidget>(*form, "lstMapCycle").count(), missing == "mapcycle.txt" ? 0 : 5);
+    QCOMPARE(prompts.messages.front().text.section(u'\n', 2), opening(demo.mod(missing)));
+    QCOMPARE(control<QLineEdit>(*form, "txtServer").text(), QStringLiteral("Kept Name"));
+    QCOMPARE(control<QListWidget>(*form, "lstMapCycle").count(),
+             missing == QStringLiteral("mapcycle.txt") ? 0 : 5);
     QVERIFY(!control<QCheckBox>(*form, "chkServerDoc").isEnabled()); // the load ran to its end
 
     control<QCheckBox>(*form, "chkFF").click();
     QByteArray expected = held;
     expected.replace("mp_friendlyfire 0\r\n", "mp_friendlyfire 1\r\n");
-    QCOMPARE(readFile(demo.mod("server.cfg")), expected);
+    QCOMPARE(readFile(demo.mod(QStringLiteral("server.cfg"))), expected);
 }
 
 void StartupTest::emptyHalfLifeFolderIsNoFailure() {
     DemoCopy demo;
-    writeFile(demo.root() + "/hlds.cfg", "\"\",\"/opt/server doc, with comma\"\r\n");
+    writeFile(demo.root() + QStringLiteral("/hlds.cfg"), "\"\",\"/opt/server doc, with comma\"\r\n");
     RecordingPrompts prompts;
     auto form = makeForm(demo.root(), prompts);
     form->Form_Load();
@@ -177,7 +180,7 @@ void StartupTest::emptyHalfLifeFolderIsNoFailure() {
     QCOMPARE(prompts.texts(), QStringList{});
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), QString());
     QCOMPARE(form->session().halfLifePath(), QString());
-    QCOMPARE(control<QLineEdit>(*form, "txtServerDoc").text(), QString("/opt/server doc, with comma"));
+    QCOMPARE(control<QLineEdit>(*form, "txtServerDoc").text(), QStringLiteral("/opt/server doc, with comma"));
     QVERIFY(control<QComboBox>(*form, "cmbMod").isEnabled()); // not locked without a folder
     QCOMPARE(control<QListWidget>(*form, "File2").count(), 0);
     QVERIFY(control<QCheckBox>(*form, "chkServerDoc").isEnabled());
@@ -186,28 +189,28 @@ void StartupTest::emptyHalfLifeFolderIsNoFailure() {
 
 void StartupTest::missingMapsFolderIsReportedTwice() {
     DemoCopy demo;
-    QVERIFY(QDir(demo.mod("maps")).removeRecursively());
+    QVERIFY(QDir(demo.mod(QStringLiteral("maps"))).removeRecursively());
     RecordingPrompts prompts;
     auto form = makeForm(demo.root(), prompts);
     form->Form_Load();
 
-    const QString expected = QString("%1\n%2\n%3")
+    const QString expected = QStringLiteral("%1\n%2\n%3")
                                  .arg(int(FailureKind::FolderNotFound))
                                  .arg(Failure{FailureKind::FolderNotFound, {}}.description())
-                                 .arg(opening(demo.mod("maps")));
+                                 .arg(opening(demo.mod(QStringLiteral("maps"))));
     QCOMPARE(prompts.texts(), (QStringList{expected, expected}));
     QCOMPARE(control<QListWidget>(*form, "lstMapCycle").count(), 0);
 
     // server.cfg was not read, so an edit must not replace it with the form's defaults
-    const QByteArray held = readFile(demo.mod("server.cfg"));
+    const QByteArray held = readFile(demo.mod(QStringLiteral("server.cfg")));
     control<QCheckBox>(*form, "chkFF").click();
-    QCOMPARE(readFile(demo.mod("server.cfg")), held);
+    QCOMPARE(readFile(demo.mod(QStringLiteral("server.cfg"))), held);
 }
 
 // The real box: title, no icon, the three lines.
 void StartupTest::reportBoxShowsThreeLines() {
     DemoCopy demo;
-    QFile::remove(demo.root() + "/hlds.cfg");
+    QFile::remove(demo.root() + QStringLiteral("/hlds.cfg"));
     Environment env;
     env.launcherFolder = demo.root();
     Form1 form(env);
@@ -224,9 +227,10 @@ void StartupTest::reportBoxShowsThreeLines() {
     });
     form.Form_Load();
 
-    QCOMPARE(title, QString("Tarnwick"));
+    QCOMPARE(title, QStringLiteral("Tarnwick"));
     QCOMPARE(icon, QMessageBox::NoIcon);
-    QCOMPARE(text, QString("1001\nFile not found\n") + opening(demo.root() + "/hlds.cfg"));
+    QCOMPARE(text,
+             QStringLiteral("1001\nFile not found\n") + opening(demo.root() + QStringLiteral("/hlds.cfg")));
 }
 
 QTEST_MAIN(StartupTest)

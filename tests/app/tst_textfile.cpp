@@ -29,24 +29,25 @@ private slots:
 
 void TextFileTest::writesWholeFileWithCrLf() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("out.txt");
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
     writeFile(path, "a much longer old content that must disappear entirely\r\n");
-    QVERIFY(!writeTextFile(path, {"one", "", "three, with comma"}));
+    QVERIFY(!writeTextFile(path,
+                           {QStringLiteral("one"), QStringLiteral(""), QStringLiteral("three, with comma")}));
     QCOMPARE(readFile(path), QByteArray("one\r\n\r\nthree, with comma\r\n"));
 }
 
 void TextFileTest::readsBackWhatWasWritten() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("x.txt");
-    QVERIFY(!writeTextFile(path, {"x"}));
+    const QString path = dir.filePath(QStringLiteral("x.txt"));
+    QVERIFY(!writeTextFile(path, {QStringLiteral("x")}));
     const auto text = readTextFile(path);
     QVERIFY(std::holds_alternative<QString>(text));
-    QCOMPARE(std::get<QString>(text), QString("x\r\n"));
+    QCOMPARE(std::get<QString>(text), QStringLiteral("x\r\n"));
 }
 
 void TextFileTest::missingFileIsNotFound() {
     QTemporaryDir dir;
-    const auto text = readTextFile(dir.filePath("none.txt"));
+    const auto text = readTextFile(dir.filePath(QStringLiteral("none.txt")));
     QVERIFY(std::holds_alternative<Failure>(text));
     QCOMPARE(std::get<Failure>(text).kind, FailureKind::FileNotFound);
 }
@@ -62,27 +63,29 @@ void TextFileTest::refusedWritesLeaveTheOldFile() {
     QFETCH(QString, setup);
     QFETCH(int, kind);
     QTemporaryDir dir;
-    QString path = dir.filePath("server.cfg");
+    QString path = dir.filePath(QStringLiteral("server.cfg"));
     writeFile(path, "old\r\n");
-    if (setup == "readonly")
+    if (setup == QStringLiteral("readonly"))
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     else
-        path = dir.filePath("gone/server.cfg");
+        path = dir.filePath(QStringLiteral("gone/server.cfg"));
 
-    const Outcome result = writeTextFile(path, {"new"});
+    const Outcome result = writeTextFile(path, {QStringLiteral("new")});
     QVERIFY(result.has_value());
     QCOMPARE(int(result->kind), kind);
-    QCOMPARE(readFile(dir.filePath("server.cfg")), QByteArray("old\r\n"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"server.cfg"});
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("server.cfg"))), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("server.cfg")});
 }
 
 void TextFileTest::readOnlyFolderKeepsItsFile() {
-    ReadOnlyFolder folder(std::map<QString, QByteArray>{{"motd.txt", "old\r\n"}});
+    ReadOnlyFolder folder(std::map<QString, QByteArray>{{QStringLiteral("motd.txt"), "old\r\n"}});
     if (!folder.problem().isEmpty())
         QSKIP(qPrintable(folder.problem()));
-    const Outcome result = writeTextFile(folder.path() + "/motd.txt", {"new"});
+    const Outcome result =
+        writeTextFile(folder.path() + QStringLiteral("/motd.txt"), {QStringLiteral("new")});
     QVERIFY(result.has_value());
-    QCOMPARE(readFile(folder.path() + "/motd.txt"), QByteArray("old\r\n"));
+    QCOMPARE(readFile(folder.path() + QStringLiteral("/motd.txt")), QByteArray("old\r\n"));
 }
 
 void TextFileTest::replacedFileKeepsModeAndOwner() {
@@ -90,7 +93,7 @@ void TextFileTest::replacedFileKeepsModeAndOwner() {
     QSKIP("Windows files have no POSIX mode, owner or group");
 #else
     QTemporaryDir dir;
-    const QString path = dir.filePath("server.cfg");
+    const QString path = dir.filePath(QStringLiteral("server.cfg"));
     writeFile(path, "old\r\n");
     const QByteArray native = QFile::encodeName(path);
     // an owner and group other than the writer's, which only an administrator can give
@@ -101,7 +104,7 @@ void TextFileTest::replacedFileKeepsModeAndOwner() {
     const mode_t mode = asRoot ? 02604 : 0604;
     QCOMPARE(::chmod(native.constData(), mode), 0);
 
-    QVERIFY(!writeTextFile(path, {"new"}));
+    QVERIFY(!writeTextFile(path, {QStringLiteral("new")}));
     QCOMPARE(readFile(path), QByteArray("new\r\n"));
     struct stat after {};
     QCOMPARE(::stat(native.constData(), &after), 0);
@@ -125,7 +128,7 @@ void TextFileTest::filesOverTheLimitAreRefused() {
     QFETCH(qint64, size);
     QFETCH(bool, refused);
     QTemporaryDir dir;
-    const QString path = dir.filePath("motd.txt");
+    const QString path = dir.filePath(QStringLiteral("motd.txt"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size));
     file.close();
@@ -135,7 +138,8 @@ void TextFileTest::filesOverTheLimitAreRefused() {
     if (refused) {
         const Failure& failure = std::get<Failure>(text);
         QCOMPARE(failure.kind, FailureKind::CannotOpen);
-        QVERIFY2(failure.description().contains(QDir::toNativeSeparators(path) + " is larger than 16 MiB"),
+        QVERIFY2(failure.description().contains(QDir::toNativeSeparators(path) +
+                                                QStringLiteral(" is larger than 16 MiB")),
                  qPrintable(failure.description()));
     } else {
         QCOMPARE(std::get<QString>(text).size(), size);

@@ -28,8 +28,8 @@ constexpr int holdMs = 1500; // how long a reached state must last
 void addDesktopRows() {
     QTest::addColumn<QStringList>("windowManager");
     QTest::addColumn<int>("cycles");
-    QTest::newRow("openbox") << QStringList{"openbox", "--sm-disable"} << 20;
-    QTest::newRow("xfwm4") << QStringList{"xfwm4", "--compositor=off"} << 5;
+    QTest::newRow("openbox") << QStringList{QStringLiteral("openbox"), QStringLiteral("--sm-disable")} << 20;
+    QTest::newRow("xfwm4") << QStringList{QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")} << 5;
     QTest::newRow("no window manager") << QStringList{} << 5;
 }
 
@@ -61,18 +61,22 @@ public:
             .arg(m_x.mapState(main))
             .arg(static_cast<int>(m_x.wmState(main)))
             .arg(m_x.trayIconsOf(m_launcher.pid()).size())
-            .arg(m_launcher.running() ? "running" : "ended")
+            .arg(m_launcher.running() ? QStringLiteral("running") : QStringLiteral("ended"))
             .toUtf8();
     }
     // Keyboard focus to the main window, as a click on it would give.
     bool focus() {
         if (m_managed)
-            return m_launcher.xdotool({"windowactivate", "--sync", QString::number(m_launcher.mainWindow())});
-        return m_launcher.xdotool({"windowfocus", "--sync", QString::number(m_launcher.mainWindow())});
+            return m_launcher.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                       QString::number(m_launcher.mainWindow())});
+        return m_launcher.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                   QString::number(m_launcher.mainWindow())});
     }
     // "Start Server" from the main window's "Server" menu, by keyboard.
     bool startFromMenu() {
-        return focus() && m_launcher.xdotool({"key", "alt", "Right", "Down", "Down", "Return"});
+        return focus() &&
+               m_launcher.xdotool({QStringLiteral("key"), QStringLiteral("alt"), QStringLiteral("Right"),
+                                   QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
     }
 
 private:
@@ -93,10 +97,10 @@ xcb_window_t shownWindow(LauncherProcess& launcher, const QString& title) {
 // The first start of a fresh demo copy has no map: the launcher says so and puts the keyboard
 // into the map box, where the operator picks the first map with the arrow key.
 void pickMapAfterPrompt(LauncherProcess& launcher) {
-    QVERIFY(eventually([&] { return shownWindow(launcher, "Tarnwick") != XCB_NONE; }));
-    QVERIFY(launcher.xdotool({"key", "Return"}));
-    QVERIFY(eventually([&] { return shownWindow(launcher, "Tarnwick") == XCB_NONE; }));
-    QVERIFY(launcher.xdotool({"key", "Down"}));
+    QVERIFY(eventually([&] { return shownWindow(launcher, QStringLiteral("Tarnwick")) != XCB_NONE; }));
+    QVERIFY(launcher.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(eventually([&] { return shownWindow(launcher, QStringLiteral("Tarnwick")) == XCB_NONE; }));
+    QVERIFY(launcher.xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
 }
 
 } // namespace
@@ -125,12 +129,12 @@ void tst_TrayDesktop::startsAndMinimisesGoToTrayAndBack() {
         const QByteArray where = "cycle " + QByteArray::number(cycle);
         QVERIFY2(check.startFromMenu(), where);
         QVERIFY2(eventually([&] { return launcher.serverStarts() == cycle; }), where);
-        QVERIFY2(eventually([&] { return check.inTray(); }), where + ": " + check.describe());
-        QVERIFY2(holds([&] { return check.inTray(); }, holdMs), where + ": " + check.describe());
+        QVERIFY2(eventually([&] { return check.inTray(); }), QByteArray(where + ": " + check.describe()));
+        QVERIFY2(holds([&] { return check.inTray(); }, holdMs), QByteArray(where + ": " + check.describe()));
 
         QVERIFY2(launcher.doubleClick(launcher.x().trayIconsOf(launcher.pid()).front()), where);
-        QVERIFY2(eventually([&] { return check.shown(); }), where + ": " + check.describe());
-        QVERIFY2(holds([&] { return check.shown(); }, holdMs), where + ": " + check.describe());
+        QVERIFY2(eventually([&] { return check.shown(); }), QByteArray(where + ": " + check.describe()));
+        QVERIFY2(holds([&] { return check.shown(); }, holdMs), QByteArray(where + ": " + check.describe()));
         // raised: above every other window, the server's (which opened after it) included
         QVERIFY2(launcher.x().onTop(launcher.mainWindow()), where);
         launcher.stopServers();
@@ -139,17 +143,18 @@ void tst_TrayDesktop::startsAndMinimisesGoToTrayAndBack() {
         // window's minimise button does); without one nothing is minimised.
         if (!managed)
             continue;
-        QVERIFY2(launcher.xdotool({"windowminimize", QString::number(launcher.mainWindow())}), where);
-        QVERIFY2(eventually([&] { return check.inTray(); }), where + ": " + check.describe());
-        QVERIFY2(holds([&] { return check.inTray(); }, holdMs), where + ": " + check.describe());
+        QVERIFY2(launcher.xdotool({QStringLiteral("windowminimize"), QString::number(launcher.mainWindow())}),
+                 where);
+        QVERIFY2(eventually([&] { return check.inTray(); }), QByteArray(where + ": " + check.describe()));
+        QVERIFY2(holds([&] { return check.inTray(); }, holdMs), QByteArray(where + ": " + check.describe()));
         QVERIFY2(launcher.doubleClick(launcher.x().trayIconsOf(launcher.pid()).front()), where);
-        QVERIFY2(eventually([&] { return check.shown(); }), where + ": " + check.describe());
-        QVERIFY2(holds([&] { return check.shown(); }, holdMs), where + ": " + check.describe());
+        QVERIFY2(eventually([&] { return check.shown(); }), QByteArray(where + ": " + check.describe()));
+        QVERIFY2(holds([&] { return check.shown(); }, holdMs), QByteArray(where + ": " + check.describe()));
     }
 }
 
 void tst_TrayDesktop::restartWhileInTrayNeverShowsWindow() {
-    PrivateDesktop desktop({"openbox", "--sm-disable"});
+    PrivateDesktop desktop({QStringLiteral("openbox"), QStringLiteral("--sm-disable")});
     QVERIFY2(desktop.problem().isEmpty(), qPrintable(desktop.problem()));
     LauncherProcess launcher(desktop.environment());
     const QString problem = launcher.start();
@@ -165,11 +170,12 @@ void tst_TrayDesktop::restartWhileInTrayNeverShowsWindow() {
     // "Start Server" from the tray menu while the window is hidden there
     const xcb_window_t icon = launcher.x().trayIconsOf(launcher.pid()).front();
     const auto [width, height] = launcher.x().size(icon);
-    QVERIFY(launcher.xdotool({"mousemove", "--window", QString::number(icon), QString::number(width / 2),
-                              QString::number(height / 2), "click", "3"}));
+    QVERIFY(launcher.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(icon),
+                              QString::number(width / 2), QString::number(height / 2),
+                              QStringLiteral("click"), QStringLiteral("3")}));
     // the menu: a window of the launcher straight on the root, beside the main window's frame
     QVERIFY(eventually([&] { return !launcher.x().unmanagedWindowsOf(launcher.pid()).empty(); }));
-    QVERIFY(launcher.xdotool({"key", "Down", "Return"}));
+    QVERIFY(launcher.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
     QVERIFY(eventually([&] { return launcher.serverStarts() == 2; }));
     // the launcher waits for the server's window, then hides the main window (already hidden)
     QVERIFY(holds([&] { return check.inTray(); }, 3 * holdMs));
@@ -177,7 +183,7 @@ void tst_TrayDesktop::restartWhileInTrayNeverShowsWindow() {
 }
 
 void tst_TrayDesktop::closingAboutWhileInTrayKeepsLauncherRunning() {
-    PrivateDesktop desktop({"openbox", "--sm-disable"});
+    PrivateDesktop desktop({QStringLiteral("openbox"), QStringLiteral("--sm-disable")});
     QVERIFY2(desktop.problem().isEmpty(), qPrintable(desktop.problem()));
     LauncherProcess launcher(desktop.environment());
     const QString problem = launcher.start();
@@ -187,14 +193,17 @@ void tst_TrayDesktop::closingAboutWhileInTrayKeepsLauncherRunning() {
     // Server > About (after Update Server.cfg, Start, Stop and Server Console), then the operator
     // minimises the main window into the tray
     QVERIFY(check.focus());
-    QVERIFY(launcher.xdotool({"key", "alt", "Right", "Down", "Down", "Down", "Down", "Down", "Return"}));
+    QVERIFY(launcher.xdotool({QStringLiteral("key"), QStringLiteral("alt"), QStringLiteral("Right"),
+                              QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                              QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
     xcb_window_t about = XCB_NONE;
-    QVERIFY(eventually([&] { return (about = shownWindow(launcher, "About:")) != XCB_NONE; }));
-    QVERIFY(launcher.xdotool({"windowminimize", QString::number(launcher.mainWindow())}));
+    QVERIFY(
+        eventually([&] { return (about = shownWindow(launcher, QStringLiteral("About:"))) != XCB_NONE; }));
+    QVERIFY(launcher.xdotool({QStringLiteral("windowminimize"), QString::number(launcher.mainWindow())}));
     QVERIFY(eventually([&] { return check.inTray(); }));
 
     launcher.x().requestClose(about);
-    QVERIFY(eventually([&] { return shownWindow(launcher, "About:") == XCB_NONE; }));
+    QVERIFY(eventually([&] { return shownWindow(launcher, QStringLiteral("About:")) == XCB_NONE; }));
     QVERIFY(holds([&] { return launcher.running() && check.inTray(); }, holdMs));
 
     // back from the tray, closing the main window ends the launcher

@@ -60,12 +60,13 @@ bool dragWithMouse(const QWidget& fromWidget, QPoint from, const QWidget& toWidg
     // a last move after the release: once it arrives here, the drop before it has been handled
     const QPoint afterwards = end + QPoint(2, 2);
     const auto at = [](QPoint p) {
-        return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())};
+        return QStringList{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
     };
-    const QStringList pause{"sleep", "0.2"};
-    const QStringList args = at(start) + pause + QStringList{"mousedown", "1"} + pause + at(started) + pause +
-                             at(end - QPoint(0, 1)) + pause + at(end) + pause + QStringList{"mouseup", "1"} +
-                             pause + at(afterwards);
+    const QStringList pause{QStringLiteral("sleep"), QStringLiteral("0.2")};
+    const QStringList args =
+        at(start) + pause + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")} + pause +
+        at(started) + pause + at(end - QPoint(0, 1)) + pause + at(end) + pause +
+        QStringList{QStringLiteral("mouseup"), QStringLiteral("1")} + pause + at(afterwards);
     PointerArrival arrival(afterwards);
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), args);

@@ -32,14 +32,20 @@ private slots:
 void tst_EditorFiles::mapCycleNames_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("one per line") << "de_dust\r\ncs_italy\r\n" << QStringList{"de_dust", "cs_italy"};
-    QTest::newRow("no final newline") << "de_dust\r\ncs_italy" << QStringList{"de_dust", "cs_italy"};
-    QTest::newRow("commas split a line") << "de_dust, cs_italy,de_nuke\r\n"
-                                         << QStringList{"de_dust", "cs_italy", "de_nuke"};
-    QTest::newRow("quotes are dropped") << "\"de_dust\"\r\n\"a,b\"\r\n" << QStringList{"de_dust", "a,b"};
-    QTest::newRow("blank line gives an empty name") << "de_dust\r\n\r\ncs_italy\r\n"
-                                                    << QStringList{"de_dust", "", "cs_italy"};
-    QTest::newRow("bare line feeds") << "de_dust\ncs_italy\n" << QStringList{"de_dust", "cs_italy"};
+    QTest::newRow("one per line") << QStringLiteral("de_dust\r\ncs_italy\r\n")
+                                  << QStringList{QStringLiteral("de_dust"), QStringLiteral("cs_italy")};
+    QTest::newRow("no final newline") << QStringLiteral("de_dust\r\ncs_italy")
+                                      << QStringList{QStringLiteral("de_dust"), QStringLiteral("cs_italy")};
+    QTest::newRow("commas split a line")
+        << "de_dust, cs_italy,de_nuke\r\n"
+        << QStringList{QStringLiteral("de_dust"), QStringLiteral("cs_italy"), QStringLiteral("de_nuke")};
+    QTest::newRow("quotes are dropped") << QStringLiteral("\"de_dust\"\r\n\"a,b\"\r\n")
+                                        << QStringList{QStringLiteral("de_dust"), QStringLiteral("a,b")};
+    QTest::newRow("blank line gives an empty name")
+        << "de_dust\r\n\r\ncs_italy\r\n"
+        << QStringList{QStringLiteral("de_dust"), QStringLiteral(""), QStringLiteral("cs_italy")};
+    QTest::newRow("bare line feeds") << QStringLiteral("de_dust\ncs_italy\n")
+                                     << QStringList{QStringLiteral("de_dust"), QStringLiteral("cs_italy")};
     QTest::newRow("empty file") << "" << QStringList{};
 }
 
@@ -71,14 +77,21 @@ void tst_EditorFiles::mapNameOfFile() {
 void tst_EditorFiles::motdEntries_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("lines kept whole") << "Hello, world\r\n  indented\r\n\"quoted\"\r\n"
-                                      << QStringList{"Hello, world", "  indented", "\"quoted\""};
-    QTest::newRow("trailer dropped") << "Welcome\r\n*****\r\nServer is Maintained by Tarnwick\r\n" + web +
-                                            "\r\n"
-                                     << QStringList{"Welcome"};
-    QTest::newRow("no final newline") << "one\r\ntwo" << QStringList{"one", "two"};
-    QTest::newRow("blank line kept") << "one\r\n\r\ntwo\r\n" << QStringList{"one", "", "two"};
-    QTest::newRow("bare line feeds") << "one\ntwo\n" << QStringList{"one", "two"};
+    QTest::newRow("lines kept whole")
+        << "Hello, world\r\n  indented\r\n\"quoted\"\r\n"
+        << QStringList{QStringLiteral("Hello, world"), QStringLiteral("  indented"),
+                       QStringLiteral("\"quoted\"")};
+    QTest::newRow("trailer dropped") << QStringLiteral(
+                                            "Welcome\r\n*****\r\nServer is Maintained by Tarnwick\r\n") +
+                                            web + QStringLiteral("\r\n")
+                                     << QStringList{QStringLiteral("Welcome")};
+    QTest::newRow("no final newline")
+        << QStringLiteral("one\r\ntwo") << QStringList{QStringLiteral("one"), QStringLiteral("two")};
+    QTest::newRow("blank line kept") << QStringLiteral("one\r\n\r\ntwo\r\n")
+                                     << QStringList{QStringLiteral("one"), QStringLiteral(""),
+                                                    QStringLiteral("two")};
+    QTest::newRow("bare line feeds") << QStringLiteral("one\ntwo\n")
+                                     << QStringList{QStringLiteral("one"), QStringLiteral("two")};
     QTest::newRow("empty file") << "" << QStringList{};
 }
 
@@ -98,7 +111,7 @@ void tst_EditorFiles::isTrailerLine_data() {
     QTest::newRow("Maintained elsewhere") << "Maintained by Alice" << false;
     QTest::newRow("lower-case maintained") << "Server is maintained by Alice" << false;
     QTest::newRow("web address") << web << true;
-    QTest::newRow("begins like the web address") << web.left(11) + "other" << true;
+    QTest::newRow("begins like the web address") << web.left(11) + QStringLiteral("other") << true;
     QTest::newRow("short start of the web address") << web.left(10) << false;
     QTest::newRow("other address") << "http://other.example.org" << false;
     QTest::newRow("empty") << "" << false;
@@ -112,7 +125,8 @@ void tst_EditorFiles::isTrailerLine() {
 
 void tst_EditorFiles::trailerEndsWithTheWebAddress() {
     const QStringList trailer = motdTrailer(web);
-    QCOMPARE(trailer, (QStringList{"*****", "Server is Maintained by Tarnwick", web}));
+    QCOMPARE(trailer,
+             (QStringList{QStringLiteral("*****"), QStringLiteral("Server is Maintained by Tarnwick"), web}));
     for (const QString& line : trailer)
         QVERIFY2(tw::isTrailerLine(line, web), qPrintable(line));
 }
@@ -155,7 +169,8 @@ void tst_EditorFiles::moveIntoGap() {
     QFETCH(int, from);
     QFETCH(double, y);
     QFETCH(QString, order);
-    QStringList rows{"a", "b", "c", "d", "e"};
+    QStringList rows{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                     QStringLiteral("e")};
     rows.move(from, rowAfterMove(from, tw::dropGap(y, 20.0), static_cast<int>(rows.size())));
     QCOMPARE(rows.join(QLatin1Char(' ')), order);
 }

@@ -18,7 +18,9 @@ using namespace tw::test;
 
 namespace {
 const QByteArray rotation = "de_dust2\r\nde_aztec, cs_office\r\n\"de_inferno\"\r\nde_nuke";
-const QStringList rotationNames{"de_dust2", "de_aztec", "cs_office", "de_inferno", "de_nuke"};
+const QStringList rotationNames{QStringLiteral("de_dust2"), QStringLiteral("de_aztec"),
+                                QStringLiteral("cs_office"), QStringLiteral("de_inferno"),
+                                QStringLiteral("de_nuke")};
 
 // A demo copy with the test's own rotation, loaded as at start-up.
 struct MapCycleForm : LoadedForm {
@@ -78,8 +80,10 @@ void tst_MapCycleEditor::saveWritesTheRotationAndRefillsTheStartingMaps() {
 
     QTest::mouseClick(&control<QPushButton>(form, "cmdSave"), Qt::LeftButton);
 
-    const QStringList saved{"de_dust2", "cs_office", "de_inferno", "de_nuke"};
-    QCOMPARE(readFile(loaded->mapCycle()), (saved.join(QStringLiteral("\r\n")) + "\r\n").toLatin1());
+    const QStringList saved{QStringLiteral("de_dust2"), QStringLiteral("cs_office"),
+                            QStringLiteral("de_inferno"), QStringLiteral("de_nuke")};
+    QCOMPARE(readFile(loaded->mapCycle()),
+             (saved.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
     QCOMPARE(comboItems(loaded->startMap), saved);
     QCOMPARE(loaded->startMap.currentText(), QString());
 }
@@ -110,9 +114,9 @@ void tst_MapCycleEditor::failedSaveKeepsFileAndStartingMaps() {
     auto loaded = loadWithRotation();
     Form1& form = *loaded->form;
     LauncherSession& session = loaded->form->session();
-    if (failure == "read-only")
+    if (failure == QStringLiteral("read-only"))
         QVERIFY(makeReadOnly(loaded->mapCycle()));
-    else if (failure == "missing")
+    else if (failure == QStringLiteral("missing"))
         session.setHalfLifePath(loaded->demo.root() + QStringLiteral("/gone"));
     else
         session.setHalfLifePath({});
@@ -127,12 +131,13 @@ void tst_MapCycleEditor::failedSaveKeepsFileAndStartingMaps() {
     QCOMPARE(readFile(loaded->mapCycle()), rotation);
     QCOMPARE(comboItems(loaded->startMap), rotationNames);
     QCOMPARE(loaded->startMap.currentText(), QStringLiteral("de_aztec"));
-    QCOMPARE(texts(loaded->cycle), rotationNames + QStringList{"cs_assault"});
+    QCOMPARE(texts(loaded->cycle), rotationNames + QStringList{QStringLiteral("cs_assault")});
     QCOMPARE(loaded->prompts.messages.size(), messagesBefore + 1);
     QVERIFY2(loaded->prompts.messages.back().text.contains(target),
              qPrintable(loaded->prompts.messages.back().text));
-    QCOMPARE(QDir(loaded->demo.mod()).entryList({"*.tmp", "*mapcycle*"}, QDir::Files),
-             QStringList{"mapcycle.txt"});
+    QCOMPARE(QDir(loaded->demo.mod())
+                 .entryList({QStringLiteral("*.tmp"), QStringLiteral("*mapcycle*")}, QDir::Files),
+             QStringList{QStringLiteral("mapcycle.txt")});
 }
 
 void tst_MapCycleEditor::resetReloadsOnlyTheRotation() {
@@ -188,7 +193,7 @@ void tst_MapCycleEditor::dragMapFromMapsListAppendsIt() {
 
     QVERIFY(dragWithMouse(*loaded->maps.viewport(), from, *loaded->cycle.viewport(), onFirstRow));
 
-    QCOMPARE(texts(loaded->cycle), rotationNames + QStringList{"de_cbble"});
+    QCOMPARE(texts(loaded->cycle), rotationNames + QStringList{QStringLiteral("de_cbble")});
     QCOMPARE(loaded->form->mapCycle().dragFromMaps(), false);
     QCOMPARE(loaded->maps.currentItem()->text(), QStringLiteral("de_cbble.bsp"));
 }
@@ -218,25 +223,25 @@ void tst_MapCycleEditor::dragEntry() {
     const QRect last = list.visualItemRect(list.item(list.count() - 1));
     QVERIFY2(last.bottom() + last.height() < list.viewport()->height(), "no room below the last row");
 
-    if (target == "own row") {
+    if (target == QStringLiteral("own row")) {
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, third.center());
         QCOMPARE(list.currentRow(), 2);
     } else {
         const QWidget* to = list.viewport();
         QPoint at = last.bottomLeft() + QPoint(10, last.height());
-        if (target == "first row") {
+        if (target == QStringLiteral("first row")) {
             at = list.visualItemRect(list.item(0)).topLeft() + QPoint(10, 2);
-        } else if (target == "background") {
+        } else if (target == QStringLiteral("background")) {
             // the tab page's margin left of the map cycle frame
             const QWidget& page = control<QWidget>(form, "tabCommandLine");
             const QRect frame = control<QGroupBox>(form, "fraMap").geometry();
             to = &page;
             at = QPoint(frame.left() / 2, frame.center().y());
             QVERIFY2(page.childAt(at) == nullptr, "the tab page has no margin here");
-        } else if (target == "button") {
+        } else if (target == QStringLiteral("button")) {
             to = &control<QPushButton>(form, "cmdSave");
             at = to->rect().center();
-        } else if (target == "maps") {
+        } else if (target == QStringLiteral("maps")) {
             to = loaded->maps.viewport();
             at = loaded->maps.viewport()->rect().center();
         }
@@ -301,7 +306,7 @@ void tst_MapCycleEditor::enterOnAMapAppendsIt() {
 
     QTest::keyClick(&loaded->maps, Qt::Key_Return);
 
-    QCOMPARE(texts(loaded->cycle), rotationNames + QStringList{"cs_italy"});
+    QCOMPARE(texts(loaded->cycle), rotationNames + QStringList{QStringLiteral("cs_italy")});
 }
 
 QTEST_MAIN(tst_MapCycleEditor)

@@ -21,7 +21,8 @@ QByteArray crlfLines(const QStringList& lines) {
 }
 
 QStringList trailer() {
-    return {"*****", "Server is Maintained by Tarnwick", QString::fromUtf8(build::webSite)};
+    return {QStringLiteral("*****"), QStringLiteral("Server is Maintained by Tarnwick"),
+            QString::fromUtf8(build::webSite)};
 }
 
 void typeLine(Form1& form, const QString& line) {
@@ -46,7 +47,8 @@ private slots:
 };
 
 void tst_MotdEditor::loadShowsTheMessageWithoutTrailer() {
-    const QStringList message{"Welcome, traveller", "  no camping", "Server is Maintained by Someone"};
+    const QStringList message{QStringLiteral("Welcome, traveller"), QStringLiteral("  no camping"),
+                              QStringLiteral("Server is Maintained by Someone")};
     LoadedForm loaded([&message](const DemoCopy& demo) {
         writeFile(demo.mod(QStringLiteral("motd.txt")), crlfLines(message + trailer()));
     });
@@ -58,8 +60,9 @@ void tst_MotdEditor::saveThenResetGivesTheLinesBackAsTyped() {
     Form1& form = *loaded.form;
     QListWidget& lines = control<QListWidget>(form, "lstMotd");
     QTest::mouseClick(&control<QPushButton>(form, "cmdMotdClear"), Qt::LeftButton);
-    const QStringList typed{"Hello, and welcome", "   indented, with commas, too", "\"quoted, text\"",
-                            "rules: 1,2,3"};
+    const QStringList typed{QStringLiteral("Hello, and welcome"),
+                            QStringLiteral("   indented, with commas, too"),
+                            QStringLiteral("\"quoted, text\""), QStringLiteral("rules: 1,2,3")};
     for (const QString& line : typed)
         typeLine(form, line);
     QCOMPARE(control<QLineEdit>(form, "txtMotdAdd").text(), QString());
@@ -85,7 +88,7 @@ void tst_MotdEditor::addTakesAnyTextButAnEmptyOne() {
     typeLine(form, QString());
     QCOMPARE(texts(lines), before);
     typeLine(form, QStringLiteral("   "));
-    QCOMPARE(texts(lines), before + QStringList{"   "});
+    QCOMPARE(texts(lines), before + QStringList{QStringLiteral("   ")});
 }
 
 void tst_MotdEditor::removeTakesTheSelectedLine() {
@@ -101,7 +104,7 @@ void tst_MotdEditor::removeTakesTheSelectedLine() {
 
     lines.setCurrentRow(static_cast<int>(before.size()) - 2);
     QTest::mouseClick(&control<QPushButton>(form, "cmdMotdRemove"), Qt::LeftButton);
-    QCOMPARE(texts(lines), before.mid(0, before.size() - 2) + QStringList{"second"});
+    QCOMPARE(texts(lines), before.mid(0, before.size() - 2) + QStringList{QStringLiteral("second")});
 }
 
 void tst_MotdEditor::saveWithAnEmptyListWritesNothing() {
@@ -126,7 +129,7 @@ void tst_MotdEditor::failedSaveKeepsFileAndList() {
     LauncherSession& session = loaded.form->session();
     const QString motd = loaded.demo.mod(QStringLiteral("motd.txt"));
     const QByteArray before = readFile(motd);
-    if (failure == "read-only")
+    if (failure == QStringLiteral("read-only"))
         QVERIFY(makeReadOnly(motd));
     else
         session.setHalfLifePath(loaded.demo.root() + QStringLiteral("/gone"));
@@ -143,7 +146,8 @@ void tst_MotdEditor::failedSaveKeepsFileAndList() {
     QCOMPARE(loaded.prompts.messages.size(), messagesBefore + 1);
     QVERIFY2(loaded.prompts.messages.back().text.contains(target),
              qPrintable(loaded.prompts.messages.back().text));
-    QCOMPARE(QDir(loaded.demo.mod()).entryList({"*motd*"}, QDir::Files), QStringList{"motd.txt"});
+    QCOMPARE(QDir(loaded.demo.mod()).entryList({QStringLiteral("*motd*")}, QDir::Files),
+             QStringList{QStringLiteral("motd.txt")});
 }
 
 void tst_MotdEditor::resetOfAMissingFileIsReported() {

@@ -36,34 +36,50 @@ private slots:
 void tst_CommandLine::direct_data() {
     QTest::addColumn<ServerLaunchValues>("values");
     QTest::addColumn<QStringList>("arguments");
-    const QStringList game{"-game", "cstrike"};
+    const QStringList game{QStringLiteral("-game"), QStringLiteral("cstrike")};
 
-    QTest::newRow("plain") << values("27015", "10", "m1", "", Qt::Unchecked)
-                           << game + QStringList{"-port", "27015", "+maxplayers", "10", "+map", "m1"};
+    QTest::newRow("plain") << values(QStringLiteral("27015"), QStringLiteral("10"), QStringLiteral("m1"),
+                                     QStringLiteral(""), Qt::Unchecked)
+                           << game + QStringList{QStringLiteral("-port"),       QStringLiteral("27015"),
+                                                 QStringLiteral("+maxplayers"), QStringLiteral("10"),
+                                                 QStringLiteral("+map"),        QStringLiteral("m1")};
     QTest::newRow("LAN checked, heap size")
-        << values("27015", "10", "m1", "15000000", Qt::Checked)
-        << game + QStringList{"-port", "27015",   "+maxplayers", "10",        "+map",
-                              "m1",    "+sv_lan", "1",           "-heapsize", "15000000"};
+        << values(QStringLiteral("27015"), QStringLiteral("10"), QStringLiteral("m1"),
+                  QStringLiteral("15000000"), Qt::Checked)
+        << game + QStringList{QStringLiteral("-port"),       QStringLiteral("27015"),
+                              QStringLiteral("+maxplayers"), QStringLiteral("10"),
+                              QStringLiteral("+map"),        QStringLiteral("m1"),
+                              QStringLiteral("+sv_lan"),     QStringLiteral("1"),
+                              QStringLiteral("-heapsize"),   QStringLiteral("15000000")};
     QTest::newRow("LAN grayed: no switch")
-        << values("27015", "10", "m1", "", Qt::PartiallyChecked)
-        << game + QStringList{"-port", "27015", "+maxplayers", "10", "+map", "m1"};
+        << values(QStringLiteral("27015"), QStringLiteral("10"), QStringLiteral("m1"), QStringLiteral(""),
+                  Qt::PartiallyChecked)
+        << game + QStringList{QStringLiteral("-port"), QStringLiteral("27015"), QStringLiteral("+maxplayers"),
+                              QStringLiteral("10"),    QStringLiteral("+map"),  QStringLiteral("m1")};
     QTest::newRow("empty port and players keep their keywords")
-        << values("", "", "m1", "", Qt::Unchecked)
-        << game + QStringList{"-port", "+maxplayers", "+map", "m1"};
+        << values(QStringLiteral(""), QStringLiteral(""), QStringLiteral("m1"), QStringLiteral(""),
+                  Qt::Unchecked)
+        << game + QStringList{QStringLiteral("-port"), QStringLiteral("+maxplayers"), QStringLiteral("+map"),
+                              QStringLiteral("m1")};
     QTest::newRow("a one-blank map is a map")
-        << values("1", "2", " ", "", Qt::Unchecked)
-        << game + QStringList{"-port", "1", "+maxplayers", "2", "+map", " "};
+        << values(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral(" "), QStringLiteral(""),
+                  Qt::Unchecked)
+        << game + QStringList{QStringLiteral("-port"), QStringLiteral("1"),    QStringLiteral("+maxplayers"),
+                              QStringLiteral("2"),     QStringLiteral("+map"), QStringLiteral(" ")};
     QTest::newRow("each field stays one argument")
-        << values("27015 -insecure", "8; rm -rf x", "de dust $(id)", "1 2", Qt::Unchecked)
-        << game + QStringList{"-port", "27015 -insecure", "+maxplayers", "8; rm -rf x",
-                              "+map",  "de dust $(id)",   "-heapsize",   "1 2"};
+        << values(QStringLiteral("27015 -insecure"), QStringLiteral("8; rm -rf x"),
+                  QStringLiteral("de dust $(id)"), QStringLiteral("1 2"), Qt::Unchecked)
+        << game + QStringList{QStringLiteral("-port"),       QStringLiteral("27015 -insecure"),
+                              QStringLiteral("+maxplayers"), QStringLiteral("8; rm -rf x"),
+                              QStringLiteral("+map"),        QStringLiteral("de dust $(id)"),
+                              QStringLiteral("-heapsize"),   QStringLiteral("1 2")};
 }
 
 void tst_CommandLine::direct() {
     QFETCH(ServerLaunchValues, values);
     QFETCH(QStringList, arguments);
     const ProgramCall call = directServerCall(values);
-    QCOMPARE(call.program, inFolder(halfLife, "hlds.exe"));
+    QCOMPARE(call.program, inFolder(halfLife, QStringLiteral("hlds.exe")));
     QCOMPARE(call.arguments, arguments);
     QCOMPARE(call.workingDir, halfLife);
 }
@@ -71,27 +87,41 @@ void tst_CommandLine::direct() {
 void tst_CommandLine::serverDoc_data() {
     QTest::addColumn<ServerLaunchValues>("values");
     QTest::addColumn<QStringList>("arguments");
-    const QStringList server{inFolder(halfLife, "hlds.exe")};
-    const QStringList lan{"+sv_lan", "1"};
-    const QStringList rest{"-game", "cstrike", "-port", "27015", "+maxplayers", "10", "+map", "m1"};
+    const QStringList server{inFolder(halfLife, QStringLiteral("hlds.exe"))};
+    const QStringList lan{QStringLiteral("+sv_lan"), QStringLiteral("1")};
+    const QStringList rest{QStringLiteral("-game"), QStringLiteral("cstrike"),     QStringLiteral("-port"),
+                           QStringLiteral("27015"), QStringLiteral("+maxplayers"), QStringLiteral("10"),
+                           QStringLiteral("+map"),  QStringLiteral("m1")};
 
-    QTest::newRow("LAN off") << values("27015", "10", "m1", "", Qt::Unchecked) << server + rest;
+    QTest::newRow("LAN off") << values(QStringLiteral("27015"), QStringLiteral("10"), QStringLiteral("m1"),
+                                       QStringLiteral(""), Qt::Unchecked)
+                             << server + rest;
     QTest::newRow("LAN checked, before -game")
-        << values("27015", "10", "m1", "", Qt::Checked) << server + lan + rest;
+        << values(QStringLiteral("27015"), QStringLiteral("10"), QStringLiteral("m1"), QStringLiteral(""),
+                  Qt::Checked)
+        << server + lan + rest;
     QTest::newRow("LAN grayed counts")
-        << values("27015", "10", "m1", "", Qt::PartiallyChecked) << server + lan + rest;
+        << values(QStringLiteral("27015"), QStringLiteral("10"), QStringLiteral("m1"), QStringLiteral(""),
+                  Qt::PartiallyChecked)
+        << server + lan + rest;
     QTest::newRow("never a heap size")
-        << values("27015", "10", "m1", "15000000", Qt::Unchecked) << server + rest;
-    QTest::newRow("empty port") << values("", "10", "m1", "", Qt::Unchecked)
-                                << server + QStringList{"-game", "cstrike", "-port", "+maxplayers",
-                                                        "10",    "+map",    "m1"};
+        << values(QStringLiteral("27015"), QStringLiteral("10"), QStringLiteral("m1"),
+                  QStringLiteral("15000000"), Qt::Unchecked)
+        << server + rest;
+    QTest::newRow("empty port") << values(QStringLiteral(""), QStringLiteral("10"), QStringLiteral("m1"),
+                                          QStringLiteral(""), Qt::Unchecked)
+                                << server +
+                                       QStringList{QStringLiteral("-game"), QStringLiteral("cstrike"),
+                                                   QStringLiteral("-port"), QStringLiteral("+maxplayers"),
+                                                   QStringLiteral("10"),    QStringLiteral("+map"),
+                                                   QStringLiteral("m1")};
 }
 
 void tst_CommandLine::serverDoc() {
     QFETCH(ServerLaunchValues, values);
     QFETCH(QStringList, arguments);
     const ProgramCall call = serverDocCall(values);
-    QCOMPARE(call.program, inFolder(serverDocFolder, "serverdoc.exe"));
+    QCOMPARE(call.program, inFolder(serverDocFolder, QStringLiteral("serverdoc.exe")));
     QCOMPARE(call.arguments, arguments);
     QVERIFY(call.workingDir.isEmpty()); // ServerDoc starts where the launcher is
 }

@@ -103,16 +103,16 @@ void tst_HangProbe::replies_data() {
     using Kind = InfoReply::Kind;
 
     QTest::newRow("current format") << sourceInfo("de_dust2", 3, 10)
-                                    << InfoReply{Kind::Info, {}, "de_dust2", 3, 10}
+                                    << InfoReply{Kind::Info, {}, QStringLiteral("de_dust2"), 3, 10}
                                     << QStringLiteral("de_dust2, 3/10 players");
     QTest::newRow("older format") << goldSrcInfo("cs_office", 0, 16)
-                                  << InfoReply{Kind::Info, {}, "cs_office", 0, 16}
+                                  << InfoReply{Kind::Info, {}, QStringLiteral("cs_office"), 0, 16}
                                   << QStringLiteral("cs_office, 0/16 players");
     QTest::newRow("challenge") << header + 'A' + challengeBytes
                                << InfoReply{Kind::Challenge, challengeBytes, {}, -1, -1} << QString();
     QTest::newRow("info cut after the map: alive, no counts")
         << header + 'I' + char(48) + QByteArray("name\0de_aztec\0cstr", 18)
-        << InfoReply{Kind::Info, {}, "de_aztec", -1, -1} << QStringLiteral("de_aztec");
+        << InfoReply{Kind::Info, {}, QStringLiteral("de_aztec"), -1, -1} << QStringLiteral("de_aztec");
     QTest::newRow("info cut before the map")
         << header + 'I' + char(48) + QByteArray("name") << InfoReply{Kind::Info, {}, {}, -1, -1} << QString();
     QTest::newRow("short challenge") << header + 'A' + QByteArray("\x01\x02", 2) << InfoReply{} << QString();

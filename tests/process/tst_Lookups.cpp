@@ -33,15 +33,24 @@ void tst_Lookups::findWindowByTitle_data() {
     QTest::addColumn<int>("found"); // number from the top, 0 for none
 
     QTest::newRow("server below the launcher")
-        << QStringList{"Tarnwick: Running", "HLDS stand-in"} << "hlds" << 2;
-    QTest::newRow("any letter case") << QStringList{"Console - hLdS"} << "HLDS" << 1;
-    QTest::newRow("topmost match wins") << QStringList{"editor - hlds.cfg", "HLDS stand-in"} << "HLDS" << 1;
-    QTest::newRow("no match") << QStringList{"Tarnwick: Idle", "HL DS"} << "HLDS" << 0;
+        << QStringList{QStringLiteral("Tarnwick: Running"), QStringLiteral("HLDS stand-in")}
+        << QStringLiteral("hlds") << 2;
+    QTest::newRow("any letter case") << QStringList{QStringLiteral("Console - hLdS")}
+                                     << QStringLiteral("HLDS") << 1;
+    QTest::newRow("topmost match wins")
+        << QStringList{QStringLiteral("editor - hlds.cfg"), QStringLiteral("HLDS stand-in")}
+        << QStringLiteral("HLDS") << 1;
+    QTest::newRow("no match") << QStringList{QStringLiteral("Tarnwick: Idle"), QStringLiteral("HL DS")}
+                              << QStringLiteral("HLDS") << 0;
     QTest::newRow("no windows") << QStringList{} << "HLDS" << 0;
-    QTest::newRow("untitled windows are passed over") << QStringList{"", "x"} << "" << 2;
-    QTest::newRow("match within 255 characters") << QStringList{QString(251, 'a') + "HLDS"} << "hlds" << 1;
-    QTest::newRow("match beyond 255 characters") << QStringList{QString(252, 'a') + "HLDS"} << "hlds" << 0;
-    QTest::newRow("non-ASCII title") << QStringList{"Grüße — hlds ☃"} << "HLDS" << 1;
+    QTest::newRow("untitled windows are passed over")
+        << QStringList{QStringLiteral(""), QStringLiteral("x")} << QStringLiteral("") << 2;
+    QTest::newRow("match within 255 characters")
+        << QStringList{QString(251, u'a') + QStringLiteral("HLDS")} << QStringLiteral("hlds") << 1;
+    QTest::newRow("match beyond 255 characters")
+        << QStringList{QString(252, u'a') + QStringLiteral("HLDS")} << QStringLiteral("hlds") << 0;
+    QTest::newRow("non-ASCII title") << QStringList{QStringLiteral("Grüße — hlds ☃")}
+                                     << QStringLiteral("HLDS") << 1;
 }
 
 void tst_Lookups::findWindowByTitle() {

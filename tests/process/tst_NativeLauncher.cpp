@@ -54,9 +54,9 @@ private:
 };
 
 void tst_NativeLauncher::init() {
-    m_log = m_logDir.filePath(
-        QStringLiteral("starts-%1-%2.log")
-            .arg(QTest::currentTestFunction(), QString::number(qHash(QTest::currentDataTag()))));
+    m_log = m_logDir.filePath(QStringLiteral("starts-%1-%2.log")
+                                  .arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                       QString::number(qHash(QTest::currentDataTag()))));
     qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(m_log));
     m_port = freeUdpPort();
 }
@@ -110,9 +110,10 @@ void tst_NativeLauncher::startsTheNativeServerWithItsLibraryPath() {
     QCOMPARE(m_launcher->supervisor().serverPid(), record.pid);
 
     // its output is shown in the console, after the note naming the run's log
-    QTRY_VERIFY_WITH_TIMEOUT(console().contains("\nServer ready"), patience);
-    QVERIFY2(console().contains("\nMap: de_dust\nServer ready"), qPrintable(console()));
-    QVERIFY(console().contains(QDir::toNativeSeparators(m_launcher->root() + "/server-logs")));
+    QTRY_VERIFY_WITH_TIMEOUT(console().contains(QStringLiteral("\nServer ready")), patience);
+    QVERIFY2(console().contains(QStringLiteral("\nMap: de_dust\nServer ready")), qPrintable(console()));
+    QVERIFY(
+        console().contains(QDir::toNativeSeparators(m_launcher->root() + QStringLiteral("/server-logs"))));
     QVERIFY(m_launcher->prompts.messages.empty());
 }
 
@@ -125,7 +126,7 @@ void tst_NativeLauncher::serverDocIsRefusedForTheNativeServer() {
     control<QAction>(m_launcher->form(), "mnuStart").trigger();
 
     QCOMPARE(m_launcher->prompts.texts().size(), 1);
-    QVERIFY(m_launcher->prompts.texts().first().contains("hlds_linux"));
+    QVERIFY(m_launcher->prompts.texts().first().contains(QStringLiteral("hlds_linux")));
     QCOMPARE(m_launcher->form().windowTitle(), caption);
     QTest::qWait(500); // a start would have written its record by now
     QCOMPARE(startCount(m_log), 0);
@@ -177,7 +178,7 @@ void tst_NativeLauncher::hungServerIsEnded() {
     QCOMPARE(::kill(pid_t(first), SIGSTOP), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!platform::processIsAlive(first), patience);
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), starts, patience);
-    QTRY_VERIFY(console().contains("The server stopped answering queries"));
+    QTRY_VERIFY(console().contains(QStringLiteral("The server stopped answering queries")));
     bool told = false;
     for (const QList<QVariant>& change : captions)
         told = told || change.first().toString() == caption;

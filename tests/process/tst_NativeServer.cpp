@@ -78,7 +78,13 @@ private:
 };
 
 ServerLaunchValues valuesFor(const QString& folder, quint16 port) {
-    return {folder, QString::number(port), "10", "de_dust", "", "", Qt::Unchecked};
+    return {folder,
+            QString::number(port),
+            QStringLiteral("10"),
+            QStringLiteral("de_dust"),
+            QStringLiteral(""),
+            QStringLiteral(""),
+            Qt::Unchecked};
 }
 
 } // namespace
@@ -123,19 +129,21 @@ void tst_NativeServer::startsWithTheExactCommandLine() {
     const standin::StartRecord record = standin::readStartRecords(server.startLog().toStdString()).front();
     QCOMPARE(record.pid, server.pid());
     QCOMPARE(QString::fromStdString(record.workingDir), server.folder());
-    const std::vector<std::string> argv{(server.folder() + "/hlds_linux").toStdString(),
-                                        "-game",
-                                        "cstrike",
-                                        "-port",
-                                        std::to_string(port),
-                                        "+maxplayers",
-                                        "10",
-                                        "+map",
-                                        "de_dust"};
+    const std::vector<std::string> argv{
+        QString(server.folder() + QStringLiteral("/hlds_linux")).toStdString(),
+        "-game",
+        "cstrike",
+        "-port",
+        std::to_string(port),
+        "+maxplayers",
+        "10",
+        "+map",
+        "de_dust"};
     QCOMPARE(record.argv, argv);
-    const QString expectedPath = launcherLibraryPath.isNull()
-                                     ? server.folder()
-                                     : server.folder() + ":" + QString::fromLocal8Bit(launcherLibraryPath);
+    const QString expectedPath =
+        launcherLibraryPath.isNull()
+            ? server.folder()
+            : server.folder() + QLatin1Char(':') + QString::fromLocal8Bit(launcherLibraryPath);
     QVERIFY(record.environment.count("LD_LIBRARY_PATH"));
     QCOMPARE(QString::fromStdString(record.environment.at("LD_LIBRARY_PATH")), expectedPath);
     // the launcher's own environment is untouched

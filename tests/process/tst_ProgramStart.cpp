@@ -53,13 +53,14 @@ void tst_ProgramStart::decision() {
     QFETCH(bool, throughWine);
 
     QTemporaryDir root;
-    const QString folder = root.path() + (folderExists ? "/Half Life; $(x)" : "/gone");
+    const QString folder =
+        root.path() + (folderExists ? QStringLiteral("/Half Life; $(x)") : QStringLiteral("/gone"));
     if (folderExists)
         QVERIFY(QDir().mkpath(folder));
-    const QString program = folder + "/hlds.exe";
+    const QString program = folder + QStringLiteral("/hlds.exe");
     if (!programBytes.isNull())
         test::writeFile(program, programBytes);
-    const ProgramCall call{program, {"-game", "cstrike"}, folder};
+    const ProgramCall call{program, {QStringLiteral("-game"), QStringLiteral("cstrike")}, folder};
 
     const auto prepared = prepareStart(call, StartHost{windowsHost, wineProgram});
     if (problem >= 0) {
@@ -82,7 +83,8 @@ void tst_ProgramStart::decision() {
 }
 
 void tst_ProgramStart::noFolderChosen() {
-    const auto prepared = prepareStart(ProgramCall{"hlds.exe", {}, {}}, StartHost{false, wine});
+    const auto prepared =
+        prepareStart(ProgramCall{QStringLiteral("hlds.exe"), {}, {}}, StartHost{false, wine});
     const auto* found = std::get_if<StartProblem>(&prepared);
     QVERIFY(found);
     QCOMPARE(found->kind, Kind::NoFolderChosen);
@@ -94,7 +96,7 @@ void tst_ProgramStart::messagesNameThePath() {
          {Kind::NoFolderChosen, Kind::FolderMissing, Kind::ProgramMissing, Kind::WineNeeded})
         QVERIFY2(startProblemText(StartProblem{kind, path}).contains(path),
                  qPrintable(QString::number(int(kind))));
-    QVERIFY(startProblemText(StartProblem{Kind::WineNeeded, path}).contains("Wine"));
+    QVERIFY(startProblemText(StartProblem{Kind::WineNeeded, path}).contains(QStringLiteral("Wine")));
 }
 
 QTEST_GUILESS_MAIN(tst_ProgramStart)

@@ -39,7 +39,7 @@ private:
 void tst_ServerConsole::init() {
     m_demo = std::make_unique<test::DemoCopy>();
     m_prompts = std::make_unique<test::RecordingPrompts>();
-    m_logFolder = m_demo->root() + "/user data/server-logs";
+    m_logFolder = m_demo->root() + QStringLiteral("/user data/server-logs");
     Environment env;
     env.serverLogFolder = m_logFolder;
     m_form = test::makeForm(m_demo->root(), *m_prompts, env);
@@ -70,13 +70,13 @@ void tst_ServerConsole::menuOpensAWindowBesideTheMainWindow() {
     QPlainTextEdit& output = console.output();
     QVERIFY(output.isReadOnly());
     QVERIFY(output.maximumBlockCount() >= 2000);
-    auto* logFolder = console.findChild<QLabel*>("lblLogFolder");
+    auto* logFolder = console.findChild<QLabel*>(QStringLiteral("lblLogFolder"));
     QVERIFY(logFolder);
     QVERIFY(logFolder->text().contains(QDir::toNativeSeparators(m_logFolder)));
 
     // every part is named for screen readers and reachable from the keyboard
-    for (QWidget* widget : std::initializer_list<QWidget*>{&output, logFolder,
-                                                           console.findChild<QWidget*>("cmdConsoleClose")}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             &output, logFolder, console.findChild<QWidget*>(QStringLiteral("cmdConsoleClose"))}) {
         QVERIFY(widget);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(accessible);
@@ -100,17 +100,17 @@ void tst_ServerConsole::showsTheServersLinesAsTheyCome() {
     QVERIFY(server.started());
     m_form->serverOutput().beginRun(server.readEnd(), QDateTime::currentDateTime());
 
-    QTRY_VERIFY(console.output().toPlainText().contains("warning: low memory"));
-    const QStringList lines = console.output().toPlainText().split('\n');
+    QTRY_VERIFY(console.output().toPlainText().contains(QStringLiteral("warning: low memory")));
+    const QStringList lines = console.output().toPlainText().split(u'\n');
     QCOMPARE(lines.size(), 3); // the launcher's note, then the two whole lines
-    QVERIFY(lines[0].contains("Server started; its output is kept in"));
+    QVERIFY(lines[0].contains(QStringLiteral("Server started; its output is kept in")));
     QVERIFY(lines[0].contains(QDir::toNativeSeparators(m_logFolder)));
     QCOMPARE(lines[1], QStringLiteral("Server started on port 27015"));
     QCOMPARE(lines[2], QStringLiteral("warning: low memory"));
 
     // the unfinished line is shown once the server's output ends
     server.end();
-    QTRY_VERIFY(console.output().toPlainText().endsWith("\nno newline yet"));
+    QTRY_VERIFY(console.output().toPlainText().endsWith(QStringLiteral("\nno newline yet")));
 }
 
 void tst_ServerConsole::fastWriterIsShownAndKept() {

@@ -41,26 +41,31 @@ void tst_ServerOutput::linesFromPieces_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("rest");
 
-    QTest::newRow("whole lines") << QList<QByteArray>{"a\nb\n"} << qsizetype(-1) << QStringList{"a", "b"}
-                                 << QString();
-    QTest::newRow("line across pieces")
-        << QList<QByteArray>{"ab", "c\nd"} << qsizetype(-1) << QStringList{"abc"} << QStringLiteral("d");
-    QTest::newRow("CR LF and empty lines") << QList<QByteArray>{"x\r\n\r\n", "\ny"} << qsizetype(-1)
-                                           << QStringList{"x", "", ""} << QStringLiteral("y");
+    QTest::newRow("whole lines") << QList<QByteArray>{"a\nb\n"} << qsizetype(-1)
+                                 << QStringList{QStringLiteral("a"), QStringLiteral("b")} << QString();
+    QTest::newRow("line across pieces") << QList<QByteArray>{"ab", "c\nd"} << qsizetype(-1)
+                                        << QStringList{QStringLiteral("abc")} << QStringLiteral("d");
+    QTest::newRow("CR LF and empty lines")
+        << QList<QByteArray>{"x\r\n\r\n", "\ny"} << qsizetype(-1)
+        << QStringList{QStringLiteral("x"), QStringLiteral(""), QStringLiteral("")} << QStringLiteral("y");
     QTest::newRow("character split between pieces")
         << QList<QByteArray>{"caf\xc3", "\xa9\n"} << qsizetype(-1)
         << QStringList{QString::fromUtf8("caf\xc3\xa9")} << QString();
-    QTest::newRow("last two of each piece") << QList<QByteArray>{"1\n2\n3\n4", "\n5\n"} << qsizetype(2)
-                                            << QStringList{"2", "3", "4", "5"} << QString();
+    QTest::newRow("last two of each piece")
+        << QList<QByteArray>{"1\n2\n3\n4", "\n5\n"} << qsizetype(2)
+        << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}
+        << QString();
     QTest::newRow("fewer lines than kept")
-        << QList<QByteArray>{"\n1\n2"} << qsizetype(5) << QStringList{"", "1"} << QStringLiteral("2");
+        << QList<QByteArray>{"\n1\n2"} << qsizetype(5) << QStringList{QStringLiteral(""), QStringLiteral("1")}
+        << QStringLiteral("2");
     QTest::newRow("none kept") << QList<QByteArray>{"1\n2\n3"} << qsizetype(0) << QStringList{}
                                << QStringLiteral("3");
     QTest::newRow("a piece of more lines than kept drops the unfinished one before it")
-        << QList<QByteArray>{"old", " part\n1\n2\n3\n"} << qsizetype(2) << QStringList{"2", "3"} << QString();
+        << QList<QByteArray>{"old", " part\n1\n2\n3\n"} << qsizetype(2)
+        << QStringList{QStringLiteral("2"), QStringLiteral("3")} << QString();
     QTest::newRow("the unfinished end of such a piece waits for the next")
-        << QList<QByteArray>{"x\n1\n2\n3\nta", "il\n"} << qsizetype(2) << QStringList{"2", "3", "tail"}
-        << QString();
+        << QList<QByteArray>{"x\n1\n2\n3\nta", "il\n"} << qsizetype(2)
+        << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("tail")} << QString();
 }
 
 void tst_ServerOutput::linesFromPieces() {
@@ -114,7 +119,7 @@ void tst_ServerOutput::fastWriterNeverStalls() {
 
 void tst_ServerOutput::logKeepsTheNewestRuns() {
     QTemporaryDir root;
-    ServerLogFolder folder(root.path() + "/logs/server-logs");
+    ServerLogFolder folder(root.path() + QStringLiteral("/logs/server-logs"));
     const QDateTime first(QDate(2026, 3, 1), QTime(23, 59, 58));
     QStringList written;
     for (int run = 0; run < 7; ++run) {
@@ -168,12 +173,12 @@ void tst_ServerOutput::logIsCutAtItsLimit() {
 
 void tst_ServerOutput::unwritableFolderIsReported() {
     QTemporaryDir root;
-    QFile blocker(root.path() + "/file");
+    QFile blocker(root.path() + QStringLiteral("/file"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ServerLogFolder folder(root.path() + "/file/logs"); // below a plain file: cannot exist
+    ServerLogFolder folder(root.path() + QStringLiteral("/file/logs")); // below a plain file: cannot exist
     auto log = folder.startRun(QDateTime::currentDateTime());
-    QVERIFY(log->problem().contains("Cannot write the server log"));
+    QVERIFY(log->problem().contains(QStringLiteral("Cannot write the server log")));
     log->write("ignored\n");
     QVERIFY(!QFile::exists(log->path()));
 }

@@ -87,9 +87,9 @@ private:
 };
 
 void tst_ServerProcess::init() {
-    m_log = m_logDir.filePath(
-        QStringLiteral("starts-%1-%2.log")
-            .arg(QTest::currentTestFunction(), QString::number(qHash(QTest::currentDataTag()))));
+    m_log = m_logDir.filePath(QStringLiteral("starts-%1-%2.log")
+                                  .arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                       QString::number(qHash(QTest::currentDataTag()))));
     qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(m_log));
 }
 

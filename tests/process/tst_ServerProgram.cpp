@@ -46,19 +46,23 @@ void tst_ServerProgram::choice_data() {
     const auto windows = ServerProgram::WindowsServer;
     const auto native = ServerProgram::NativeLinux;
     QTest::newRow("both, Linux prefers hlds_linux")
-        << QStringList{"hlds_linux"} << QStringList{"hlds.exe"} << QStringList{} << false << native;
+        << QStringList{QStringLiteral("hlds_linux")} << QStringList{QStringLiteral("hlds.exe")}
+        << QStringList{} << false << native;
     QTest::newRow("both, Windows prefers hlds.exe")
-        << QStringList{"hlds_linux"} << QStringList{"hlds.exe"} << QStringList{} << true << windows;
-    QTest::newRow("only hlds_linux") << QStringList{"hlds_linux"} << QStringList{} << QStringList{} << false
-                                     << native;
+        << QStringList{QStringLiteral("hlds_linux")} << QStringList{QStringLiteral("hlds.exe")}
+        << QStringList{} << true << windows;
+    QTest::newRow("only hlds_linux") << QStringList{QStringLiteral("hlds_linux")} << QStringList{}
+                                     << QStringList{} << false << native;
     QTest::newRow("hlds_linux not executable")
-        << QStringList{} << QStringList{"hlds_linux", "hlds.exe"} << QStringList{} << false << windows;
+        << QStringList{} << QStringList{QStringLiteral("hlds_linux"), QStringLiteral("hlds.exe")}
+        << QStringList{} << false << windows;
     QTest::newRow("hlds_run is never the server")
-        << QStringList{"hlds_run"} << QStringList{"hlds.exe"} << QStringList{} << false << windows;
-    QTest::newRow("only hlds.exe") << QStringList{} << QStringList{"hlds.exe"} << QStringList{} << false
-                                   << windows;
-    QTest::newRow("hlds_linux as a folder")
-        << QStringList{} << QStringList{"hlds.exe"} << QStringList{"hlds_linux"} << false << windows;
+        << QStringList{QStringLiteral("hlds_run")} << QStringList{QStringLiteral("hlds.exe")} << QStringList{}
+        << false << windows;
+    QTest::newRow("only hlds.exe") << QStringList{} << QStringList{QStringLiteral("hlds.exe")}
+                                   << QStringList{} << false << windows;
+    QTest::newRow("hlds_linux as a folder") << QStringList{} << QStringList{QStringLiteral("hlds.exe")}
+                                            << QStringList{QStringLiteral("hlds_linux")} << false << windows;
 }
 
 void tst_ServerProgram::choice() {
@@ -96,21 +100,33 @@ void tst_ServerProgram::nativeStart() {
     QFETCH(QString, expectedLibraryPath);
 
     const QString folder = QStringLiteral("/srv/Half Life");
-    const ServerLaunchValues values{folder, "27015", "10", "de_dust", "", "", Qt::Checked};
+    const ServerLaunchValues values{folder,
+                                    QStringLiteral("27015"),
+                                    QStringLiteral("10"),
+                                    QStringLiteral("de_dust"),
+                                    QStringLiteral(""),
+                                    QStringLiteral(""),
+                                    Qt::Checked};
     const ServerLaunch start = directServerLaunch(values, ServerProgram::NativeLinux, currentLibraryPath);
 
     QCOMPARE(start.call.program, folder + QStringLiteral("/hlds_linux"));
     QCOMPARE(start.call.workingDir, folder);
-    QCOMPARE(start.call.arguments, (QStringList{"-game", "cstrike", "-port", "27015", "+maxplayers", "10",
-                                                "+map", "de_dust", "+sv_lan", "1"}));
+    QCOMPARE(start.call.arguments,
+             (QStringList{QStringLiteral("-game"), QStringLiteral("cstrike"), QStringLiteral("-port"),
+                          QStringLiteral("27015"), QStringLiteral("+maxplayers"), QStringLiteral("10"),
+                          QStringLiteral("+map"), QStringLiteral("de_dust"), QStringLiteral("+sv_lan"),
+                          QStringLiteral("1")}));
     QCOMPARE(start.environment.size(), 1u);
     QCOMPARE(start.environment.front().first, QStringLiteral("LD_LIBRARY_PATH"));
     QCOMPARE(start.environment.front().second, expectedLibraryPath);
 }
 
 void tst_ServerProgram::windowsServerStartIsUnchanged() {
-    const ServerLaunchValues values{"/srv/hl", "27015", "10", "m1", "128", "", Qt::Unchecked};
-    const ServerLaunch start = directServerLaunch(values, ServerProgram::WindowsServer, "/opt/lib");
+    const ServerLaunchValues values{
+        QStringLiteral("/srv/hl"), QStringLiteral("27015"), QStringLiteral("10"), QStringLiteral("m1"),
+        QStringLiteral("128"),     QStringLiteral(""),      Qt::Unchecked};
+    const ServerLaunch start =
+        directServerLaunch(values, ServerProgram::WindowsServer, QStringLiteral("/opt/lib"));
     QCOMPARE(start.call, directServerCall(values));
     QVERIFY(start.environment.empty());
 }
@@ -119,8 +135,8 @@ void tst_ServerProgram::serverDocOnlyForTheWindowsServer() {
     QVERIFY(!serverDocRefusal(ServerProgram::WindowsServer));
     const std::optional<QString> refusal = serverDocRefusal(ServerProgram::NativeLinux);
     QVERIFY(refusal);
-    QVERIFY(refusal->contains("hlds_linux"));
-    QVERIFY(refusal->contains("Nothing was started"));
+    QVERIFY(refusal->contains(QStringLiteral("hlds_linux")));
+    QVERIFY(refusal->contains(QStringLiteral("Nothing was started")));
 }
 
 QTEST_GUILESS_MAIN(tst_ServerProgram)

@@ -2,9 +2,9 @@
 // the starts go to Environment::startProgram and ::startProcess, which record what they were asked to start.
 #include "LauncherUnderTest.h"
 #include "core/process/ElapsedTime.h"
+#include "gui/common/UserPrompts.h"
 #include "gui/process/ServerControl.h"
 #include "gui/schedule/Scheduler.h"
-#include "gui/common/UserPrompts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -102,7 +102,8 @@ std::unique_ptr<RecordedLauncher> launcherWithServerDoc() {
     installProgram(serverDocFolder + QStringLiteral("/serverdoc.exe"), serverImage);
     control<QLineEdit>(recorded->launcher.form(), "txtServerDoc").setText(serverDocFolder);
     control<QCheckBox>(recorded->launcher.form(), "chkServerDoc").setEnabled(true);
-    recorded->launcher.setCommandLine("27015", "10", "m1", "", Qt::Unchecked);
+    recorded->launcher.setCommandLine(QStringLiteral("27015"), QStringLiteral("10"), QStringLiteral("m1"),
+                                      QStringLiteral(""), Qt::Unchecked);
     return recorded;
 }
 
@@ -156,7 +157,7 @@ void tst_StartCommand::branches_data() {
     QTest::addColumn<bool>("timer3");
 
     const auto U = Qt::Unchecked, C = Qt::Checked, G = Qt::PartiallyChecked;
-    const QStringList direct{"hlds.exe"}, serverDoc{"serverdoc.exe"}, none;
+    const QStringList direct{QStringLiteral("hlds.exe")}, serverDoc{QStringLiteral("serverdoc.exe")}, none;
     QTest::newRow("direct") << U << U << U << direct << false << false;
     QTest::newRow("ServerDoc ignores the timers") << C << C << C << serverDoc << false << false;
     QTest::newRow("grayed ServerDoc is a direct start") << G << U << U << direct << false << false;
@@ -185,7 +186,7 @@ void tst_StartCommand::branches() {
     QCOMPARE(recorded->startedPrograms(), started);
     QCOMPARE(recorded->timer2().isActive(), timer2);
     QCOMPARE(recorded->timer3().isActive(), timer3);
-    const bool directStart = started == QStringList{"hlds.exe"};
+    const bool directStart = started == QStringList{QStringLiteral("hlds.exe")};
     QCOMPARE(launcher.supervisor().serverPid(), directStart ? recorded->servers.at(0) : 0);
     QCOMPARE(launcher.supervisor().serverStartTime(), directStart ? clockTime : QDateTime());
     if (directStart) // once the launch wait is over
@@ -279,8 +280,8 @@ void tst_StartCommand::refusedStartIsReported() {
 
     launcher.form().server().LaunchServer();
 
-    QCOMPARE(recorded->startedPrograms(), QStringList{"hlds.exe"});
-    QCOMPARE(launcher.prompts.texts(), QStringList{"Error Starting Dedicated Server"});
+    QCOMPARE(recorded->startedPrograms(), QStringList{QStringLiteral("hlds.exe")});
+    QCOMPARE(launcher.prompts.texts(), QStringList{QStringLiteral("Error Starting Dedicated Server")});
     QCOMPARE(launcher.supervisor().serverPid(), 0);
     QCOMPARE(launcher.supervisor().serverWindow(), std::uintptr_t(0));
     QVERIFY(!launcher.wasMinimised());
@@ -307,7 +308,8 @@ void tst_StartCommand::watchdogRetriesWithoutStackingMessages() {
     form.server().Timer3().stop();
     QVERIFY(prompts.ticksWhileFirstOpen);
     QCOMPARE(prompts.deepest, 1);
-    QVERIFY2(prompts.texts.constFirst().contains(QDir::toNativeSeparators(demo.halfLife() + "/hlds.exe")),
+    QVERIFY2(prompts.texts.constFirst().contains(
+                 QDir::toNativeSeparators(demo.halfLife() + QStringLiteral("/hlds.exe"))),
              qPrintable(prompts.texts.constFirst()));
 }
 

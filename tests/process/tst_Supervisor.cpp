@@ -80,7 +80,8 @@ void tst_Supervisor::initTestCase() {
 }
 
 void tst_Supervisor::init() {
-    m_log = m_logDir.filePath(QStringLiteral("starts-%1.log").arg(QTest::currentTestFunction()));
+    m_log = m_logDir.filePath(
+        QStringLiteral("starts-%1.log").arg(QString::fromLatin1(QTest::currentTestFunction())));
     qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(m_log));
 }
 
@@ -182,9 +183,9 @@ void tst_Supervisor::crashLoopIsBraked() {
     for (const QList<QVariant>& text : texts)
         told << text.at(0).toString();
     QVERIFY2(told.contains(QStringLiteral("Tarnwick: Restarting in 1 s (3 quick exits)")),
-             qPrintable(told.join('|')));
+             qPrintable(told.join(u'|')));
     QVERIFY2(told.contains(QStringLiteral("Tarnwick: Restarting in 2 s (4 quick exits)")),
-             qPrintable(told.join('|')));
+             qPrintable(told.join(u'|')));
     QCOMPARE(started.count(), 0); // a server that is gone after its launch wait does not hide the window
 
     supervisor->operatorStart(Supervisor::StartMode::KeepUp); // the operator's own start forgives

@@ -27,7 +27,7 @@ void tst_Waits::timeOutLastsItsDurationAndKeepsTheWindowLive() {
     connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(10ms);
     // typed while the wait runs
-    QTimer::singleShot(0, &field, [&field] { QTest::keyClicks(&field, "de_dust"); });
+    QTimer::singleShot(0, &field, [&field] { QTest::keyClicks(&field, QStringLiteral("de_dust")); });
 
     const auto duration = 250ms;
     QElapsedTimer clock;

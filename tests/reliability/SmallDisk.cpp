@@ -21,7 +21,8 @@ SmallDisk::SmallDisk(int kilobytes) {
         return;
     }
     const QString size = QStringLiteral("size=%1k").arg(kilobytes);
-    if (!run(QStringLiteral("mount"), {"-t", "tmpfs", "-o", size, "tarnwick-small-disk", path()})) {
+    if (!run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                       size, QStringLiteral("tarnwick-small-disk"), path()})) {
         m_problem = QStringLiteral("mounting a small tmpfs is not permitted here");
         return;
     }

@@ -28,9 +28,9 @@ QString withMarker(QString text, const QString& marker) {
 
 QStringList markersMade(const QString& marker, const LauncherUnderTest& launcher) {
     QStringList made;
-    for (const QString& candidate :
-         {marker, QDir::current().filePath(QStringLiteral("injected")),
-          launcher.halfLife() + QStringLiteral("/injected"), launcher.root() + QStringLiteral("/injected")})
+    for (const QString& candidate : QStringList{marker, QDir::current().filePath(QStringLiteral("injected")),
+                                                launcher.halfLife() + QStringLiteral("/injected"),
+                                                launcher.root() + QStringLiteral("/injected")})
         if (QFile::exists(candidate))
             made << candidate;
     return made;

@@ -4,14 +4,14 @@
 // lengthen a run.
 #include "RandomInput.h"
 #include "TestSupport.h"
-#include "core/text/FieldReader.h"
-#include "core/files/LauncherFiles.h"
-#include "core/files/TextFile.h"
-#include "core/text/TextFileFormat.h"
 #include "core/editors/MapCycleFile.h"
 #include "core/editors/MotdFile.h"
+#include "core/files/LauncherFiles.h"
+#include "core/files/TextFile.h"
 #include "core/servercfg/ServerCfgReader.h"
 #include "core/servercfg/ServerVariableTable.h"
+#include "core/text/FieldReader.h"
+#include "core/text/TextFileFormat.h"
 #include "core/update/VersionNumber.h"
 
 #include <QTest>
@@ -92,14 +92,18 @@ QString atMostOneUpdatePerLine(const QString&, const QString& text) {
 
 const std::map<QString, Reader>& readers() {
     static const std::map<QString, Reader> all{
-        {"text encoding", bytesComeBackUnchanged},
-        {"field reader", survives([](const QString&, const QString& text) { readFields(text); })},
-        {"server.cfg", atMostOneUpdatePerLine},
-        {"mapcycle.txt", survives([](const QString& path, const QString&) { readMapCycle(path); })},
-        {"motd.txt", motdReadsBackAsWritten},
-        {"hlds.cfg", survives([](const QString& path, const QString&) { readLauncherSettings(path); })},
-        {"Mods.txt", survives([](const QString& path, const QString&) { readModsList(path); })},
-        {"version file", versionIsSameAsItself},
+        {QStringLiteral("text encoding"), bytesComeBackUnchanged},
+        {QStringLiteral("field reader"),
+         survives([](const QString&, const QString& text) { readFields(text); })},
+        {QStringLiteral("server.cfg"), atMostOneUpdatePerLine},
+        {QStringLiteral("mapcycle.txt"),
+         survives([](const QString& path, const QString&) { readMapCycle(path); })},
+        {QStringLiteral("motd.txt"), motdReadsBackAsWritten},
+        {QStringLiteral("hlds.cfg"),
+         survives([](const QString& path, const QString&) { readLauncherSettings(path); })},
+        {QStringLiteral("Mods.txt"),
+         survives([](const QString& path, const QString&) { readModsList(path); })},
+        {QStringLiteral("version file"), versionIsSameAsItself},
     };
     return all;
 }
@@ -122,14 +126,18 @@ void tst_ReaderFuzz::readerSurvivesDamage_data() {
     QTest::addColumn<QString>("seedFile");
     const QString demo = QStringLiteral(TARNWICK_DEMO_DIR);
     const QString serverCfg = QStringLiteral(TARNWICK_TEST_DATA "/servercfg/design-defaults.cfg");
-    QTest::newRow("text encoding") << "text encoding" << demo + "/HalfLife/cstrike/motd.txt";
-    QTest::newRow("field reader") << "field reader" << demo + "/Mods.txt";
+    QTest::newRow("text encoding") << QStringLiteral("text encoding")
+                                   << demo + QStringLiteral("/HalfLife/cstrike/motd.txt");
+    QTest::newRow("field reader") << QStringLiteral("field reader") << demo + QStringLiteral("/Mods.txt");
     QTest::newRow("server.cfg") << "server.cfg" << serverCfg;
-    QTest::newRow("mapcycle.txt") << "mapcycle.txt" << demo + "/HalfLife/cstrike/mapcycle.txt";
-    QTest::newRow("motd.txt") << "motd.txt" << demo + "/HalfLife/cstrike/motd.txt";
+    QTest::newRow("mapcycle.txt") << QStringLiteral("mapcycle.txt")
+                                  << demo + QStringLiteral("/HalfLife/cstrike/mapcycle.txt");
+    QTest::newRow("motd.txt") << QStringLiteral("motd.txt")
+                              << demo + QStringLiteral("/HalfLife/cstrike/motd.txt");
     QTest::newRow("hlds.cfg") << "hlds.cfg" << QString(); // written by DemoCopy below
-    QTest::newRow("Mods.txt") << "Mods.txt" << demo + "/Mods.txt";
-    QTest::newRow("version file") << "version file" << demo + "/twversion.txt";
+    QTest::newRow("Mods.txt") << QStringLiteral("Mods.txt") << demo + QStringLiteral("/Mods.txt");
+    QTest::newRow("version file") << QStringLiteral("version file")
+                                  << demo + QStringLiteral("/twversion.txt");
 }
 
 void tst_ReaderFuzz::readerSurvivesDamage() {

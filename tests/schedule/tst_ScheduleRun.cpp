@@ -83,7 +83,7 @@ void tst_ScheduleRun::init() {
     m_form = makeForm(m_demo.root(), m_prompts, env);
     m_form->Form_Load();
     m_form->show();
-    QVERIFY2(m_prompts.messages.empty(), qPrintable(m_prompts.texts().join('\n')));
+    QVERIFY2(m_prompts.messages.empty(), qPrintable(m_prompts.texts().join(u'\n')));
 }
 
 void tst_ScheduleRun::cleanup() {
@@ -147,7 +147,7 @@ void tst_ScheduleRun::opensStartsAndClosesStops() {
 void tst_ScheduleRun::leavesAServerItDidNotStartAlone() {
     // this folder's hlds.exe, run by hand before the start
     const auto pid =
-        platform::startProgram((m_demo.halfLife() + QStringLiteral("/hlds.exe")).toStdString(), {},
+        platform::startProgram(QString(m_demo.halfLife() + QStringLiteral("/hlds.exe")).toStdString(), {},
                                m_demo.halfLife().toStdString(), platform::WindowShow::NormalFocus);
     QVERIFY(pid.has_value());
     QTRY_VERIFY_WITH_TIMEOUT(FindWindowByTitle(serverWindowSearchText()) != 0, generousWaitMs);

@@ -55,7 +55,7 @@ void tst_ScheduleSettings::init() {
     env.timings.tick = std::chrono::milliseconds(3'600'000); // no tick of its own during a test
     m_form = makeForm(m_demo.root(), m_prompts, env);
     m_form->Form_Load();
-    QVERIFY2(m_prompts.messages.empty(), qPrintable(m_prompts.texts().join('\n')));
+    QVERIFY2(m_prompts.messages.empty(), qPrintable(m_prompts.texts().join(u'\n')));
 }
 
 void tst_ScheduleSettings::allWeekGreysAndClearsEveryDay() {

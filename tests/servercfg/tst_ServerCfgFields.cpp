@@ -124,7 +124,10 @@ void ServerCfgFieldsTest::comboListsAreFilledQuietly_data() {
     for (int m = 0; m < 60; ++m)
         minutes << (m < 10 ? QStringLiteral("0%1").arg(m) : QStringLiteral(" %1").arg(m));
 
-    QTest::newRow("chase camera") << "cmbChaseCam" << QStringList{"Classic", "Locked", "FreeLook"} << "";
+    QTest::newRow("chase camera") << QStringLiteral("cmbChaseCam")
+                                  << QStringList{QStringLiteral("Classic"), QStringLiteral("Locked"),
+                                                 QStringLiteral("FreeLook")}
+                                  << QStringLiteral("");
     QTest::newRow("start hour") << "cmbStartHour" << hours << "0";
     QTest::newRow("stop hour") << "cmbStopHour" << hours << "0";
     QTest::newRow("start minute") << "cmbStartMinute" << minutes << "00";

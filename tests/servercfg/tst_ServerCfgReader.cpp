@@ -82,15 +82,15 @@ void ServerCfgReaderTest::lineValues_data() {
     QTest::addColumn<QVariant>("expected"); // invalid: the line gives the control no value
     QTest::addColumn<int>("failure");       // FailureKind, or 0
 
-    const auto row = [](const char* name, int line, const QString& text, const char* control,
+    const auto row = [](const char* name, int line, const char* text, const char* control,
                         const QVariant& expected, FailureKind failure = {}) {
-        QTest::newRow(name) << line << text << QString::fromLatin1(control) << expected
+        QTest::newRow(name) << line << QString::fromUtf8(text) << QString::fromLatin1(control) << expected
                             << static_cast<int>(failure);
     };
-    row("number text", 28, "mp_decals 300", "txtDecals", "300");
-    row("text line without a blank", 28, "mp_decals", "txtDecals", "mp_decals");
-    row("blanks before a line", 28, "  mp_decals 300", "txtDecals", "300");
-    row("value keeps its blanks", 5, "mp_roundtime  5 ", "txtRoundTime", " 5 ");
+    row("number text", 28, "mp_decals 300", "txtDecals", QStringLiteral("300"));
+    row("text line without a blank", 28, "mp_decals", "txtDecals", QStringLiteral("mp_decals"));
+    row("blanks before a line", 28, "  mp_decals 300", "txtDecals", QStringLiteral("300"));
+    row("value keeps its blanks", 5, "mp_roundtime  5 ", "txtRoundTime", QStringLiteral(" 5 "));
     row("check box checked", 11, "mp_friendlyfire 1", "chkFF", 1);
     row("check box grayed", 11, "mp_friendlyfire 2", "chkFF", 2);
     row("check box half to even", 11, "mp_friendlyfire 0.5", "chkFF", 0);
@@ -101,14 +101,14 @@ void ServerCfgReaderTest::lineValues_data() {
     row("chase camera minus one without blank", 21, "mp_chasecam-1", "cmbChaseCam", 0);
     row("chase camera minus one after blank", 21, "mp_chasecam -1", "cmbChaseCam", -1);
     row("chase camera 3", 21, "mp_chasecam 3", "cmbChaseCam", QVariant(), FailureKind::NumberOutOfRange);
-    row("server name with comma", 2, "hostname \"a, b\"", "txtServer", "a, b");
-    row("server name with quotes", 2, "hostname \"\"q\"\"", "txtServer", "\"q\"");
-    row("server name without blank", 2, "hostname", "txtServer", "ostnam");
+    row("server name with comma", 2, "hostname \"a, b\"", "txtServer", QStringLiteral("a, b"));
+    row("server name with quotes", 2, "hostname \"\"q\"\"", "txtServer", QStringLiteral("\"q\""));
+    row("server name without blank", 2, "hostname", "txtServer", QStringLiteral("ostnam"));
     row("line 2 too short", 2, "hostname \"", "txtServer", QVariant(), FailureKind::ReadPastEnd);
     row("password without blank", 10, "//rcon_password", "txtRconPass", QVariant());
-    row("two-space password", 10, "rcon_password   ", "txtRconPass", "  ");
-    row("password with comma", 33, "sv_password a,b", "txtServerPass", "a,b");
-    row("skipped line holds anything", 25, "//port 1, 2, 3", "txtPort", "27015");
+    row("two-space password", 10, "rcon_password   ", "txtRconPass", QStringLiteral("  "));
+    row("password with comma", 33, "sv_password a,b", "txtServerPass", QStringLiteral("a,b"));
+    row("skipped line holds anything", 25, "//port 1, 2, 3", "txtPort", QStringLiteral("27015"));
 }
 
 void ServerCfgReaderTest::lineValues() {
@@ -142,8 +142,20 @@ void ServerCfgReaderTest::foreignFirstLineGivesNothing() {
 // Writes generated field values, reads them back and writes again: every value the reader
 // takes comes back as typed (line breaks left out), and the second file equals the first.
 void ServerCfgReaderTest::roundTripIsAFixedPoint() {
-    const QStringList pieces = {"",   " ",  "  ", "a,b", "\"",         "\"q\"",        "\t",
-                                "x ", " y", ",",  "//",  "p@ss,w\"rd", "two\r\nlines", "27015"};
+    const QStringList pieces = {QStringLiteral(""),
+                                QStringLiteral(" "),
+                                QStringLiteral("  "),
+                                QStringLiteral("a,b"),
+                                QStringLiteral("\""),
+                                QStringLiteral("\"q\""),
+                                QStringLiteral("\t"),
+                                QStringLiteral("x "),
+                                QStringLiteral(" y"),
+                                QStringLiteral(","),
+                                QStringLiteral("//"),
+                                QStringLiteral("p@ss,w\"rd"),
+                                QStringLiteral("two\r\nlines"),
+                                QStringLiteral("27015")};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("server.cfg"));
 
@@ -171,7 +183,7 @@ void ServerCfgReaderTest::roundTripIsAFixedPoint() {
         for (const FieldUpdate& update : reading.updates) {
             if (const QString* text = std::get_if<QString>(&update.value)) {
                 QCOMPARE(*text,
-                         QString(written.texts[update.control]).remove(QLatin1Char('\r')).remove('\n'));
+                         QString(written.texts[update.control]).remove(QLatin1Char('\r')).remove(u'\n'));
                 readBack.texts[update.control] = *text;
             } else {
                 QCOMPARE(std::get<int>(update.value), written.numbers[update.control]);

@@ -26,8 +26,8 @@ void ServerCfgWriterTest::valueForms_data() {
     QTest::addColumn<QString>("expected");
 
     const auto row = [](const char* name, const char* control, const QVariant& value, int line,
-                        const QString& expected) {
-        QTest::newRow(name) << QString::fromLatin1(control) << value << line << expected;
+                        const char* expected) {
+        QTest::newRow(name) << QString::fromLatin1(control) << value << line << QString::fromUtf8(expected);
     };
     row("switch unchecked", "chkFF", 0, 11, "mp_friendlyfire 0");
     row("switch checked", "chkFF", 1, 11, "mp_friendlyfire 1");
@@ -44,20 +44,20 @@ void ServerCfgWriterTest::valueForms_data() {
     row("chase-camera Classic", "cmbChaseCam", 0, 21, "mp_chasecam 0");
     row("chase-camera FreeLook", "cmbChaseCam", 2, 21, "mp_chasecam 2");
     row("empty password", "txtRconPass", QString(), 10, "//rcon_password ");
-    row("one-space password", "txtRconPass", " ", 10, "//rcon_password  ");
-    row("two-space password", "txtRconPass", "  ", 10, "rcon_password   ");
-    row("tab-led password", "txtRconPass", "\tkey", 10, "//rcon_password \tkey");
-    row("letter password", "txtServerPass", "secret", 33, "sv_password secret");
-    row("digit password", "txtServerPass", "7", 33, "sv_password 7");
-    row("line breaks leave a password", "txtRconPass", "\r\nab", 10, "rcon_password ab");
+    row("one-space password", "txtRconPass", QStringLiteral(" "), 10, "//rcon_password  ");
+    row("two-space password", "txtRconPass", QStringLiteral("  "), 10, "rcon_password   ");
+    row("tab-led password", "txtRconPass", QStringLiteral("\tkey"), 10, "//rcon_password \tkey");
+    row("letter password", "txtServerPass", QStringLiteral("secret"), 33, "sv_password secret");
+    row("digit password", "txtServerPass", QStringLiteral("7"), 33, "sv_password 7");
+    row("line breaks leave a password", "txtRconPass", QStringLiteral("\r\nab"), 10, "rcon_password ab");
     row("empty server name", "txtServer", QString(), 2, "hostname \"\"");
-    row("server name with comma and quotes", "txtServer", "My \"best\", server", 2,
+    row("server name with comma and quotes", "txtServer", QStringLiteral("My \"best\", server"), 2,
         "hostname \"My \"best\", server\"");
-    row("line breaks leave a server name", "txtServer", "a\r\nb\rc\n", 2, "hostname \"abc\"");
-    row("letters in a number field", "txtDecals", "lots", 28, "mp_decals lots");
-    row("port on its first line", "txtPort", "27016", 24, "//hostport 27016");
-    row("port on its second line", "txtPort", "27016", 25, "//port 27016");
-    row("freeze time on its second line", "txtFreezeTime", "9", 38, "mp_freezetime 9");
+    row("line breaks leave a server name", "txtServer", QStringLiteral("a\r\nb\rc\n"), 2, "hostname \"abc\"");
+    row("letters in a number field", "txtDecals", QStringLiteral("lots"), 28, "mp_decals lots");
+    row("port on its first line", "txtPort", QStringLiteral("27016"), 24, "//hostport 27016");
+    row("port on its second line", "txtPort", QStringLiteral("27016"), 25, "//port 27016");
+    row("freeze time on its second line", "txtFreezeTime", QStringLiteral("9"), 38, "mp_freezetime 9");
 }
 
 void ServerCfgWriterTest::valueForms() {

@@ -20,7 +20,9 @@ bool run(const QString& program, const QStringList& args) {
 ReadOnlyFolder::ReadOnlyFolder(const std::map<QString, QByteArray>& files) {
     const bool root = ::geteuid() == 0;
     if (root) {
-        if (!run(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=256k", "tarnwick-test", path()})) {
+        if (!run(QStringLiteral("mount"),
+                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                  QStringLiteral("size=256k"), QStringLiteral("tarnwick-test"), path()})) {
             m_problem = QStringLiteral("cannot mount a tmpfs here");
             return;
         }
@@ -28,8 +30,9 @@ ReadOnlyFolder::ReadOnlyFolder(const std::map<QString, QByteArray>& files) {
     }
     for (const auto& [name, bytes] : files)
         writeFile(path() + QLatin1Char('/') + name, bytes);
-    const bool locked = root ? run(QStringLiteral("mount"), {"-o", "remount,ro", path()})
-                             : QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool locked =
+        root ? run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), path()})
+             : QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     if (!locked)
         m_problem = QStringLiteral("cannot make the folder read-only");
 }

@@ -63,7 +63,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 QByteArray demoServerCfgNamed(const QString& serverName) {
     QByteArray bytes = readFile(QStringLiteral(TARNWICK_DEMO_DIR "/HalfLife/cstrike/server.cfg"));
-    bytes.replace("hostname \"Tarnwick demo server\"\r\n", "hostname \"" + serverName.toUtf8() + "\"\r\n");
+    bytes.replace("hostname \"Tarnwick demo server\"\r\n",
+                  QByteArray("hostname \"" + serverName.toUtf8() + "\"\r\n"));
     bytes.replace("mp_chasecam-1\r\n", "mp_chasecam 0\r\n"); // no mode selected reads back as the first
     return bytes;
 }

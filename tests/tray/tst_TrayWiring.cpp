@@ -132,7 +132,8 @@ void tst_TrayWiring::rightClickOpensTrayMenuAtPointer() {
     QVERIFY(clickTrayIcon(trayIconWindow(), 3));
     QTRY_VERIFY(probe.menu);
     QCOMPARE(probe.menu, &control<QMenu>(*m_form, "mnuPopupMenu"));
-    QCOMPARE(probe.items, (QStringList{"Start Server", "Stop Server", "-", "&Quit"}));
+    QCOMPARE(probe.items, (QStringList{QStringLiteral("Start Server"), QStringLiteral("Stop Server"),
+                                       QStringLiteral("-"), QStringLiteral("&Quit")}));
     QVERIFY(probe.menu->geometry().contains(probe.pointer));
     QTRY_VERIFY(!probe.menu->isVisible());
     QCOMPARE(openings.count(), 1);

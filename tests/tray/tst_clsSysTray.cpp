@@ -27,9 +27,11 @@ void recordEvents(clsSysTray& tray, QStringList& events) {
 void addActivationRows(bool withSilent) {
     QTest::addColumn<Reason>("reason");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("left click") << Reason::Trigger << QStringList{"LButtonDown", "LButtonUp"};
-    QTest::newRow("double click") << Reason::DoubleClick << QStringList{"LButtonDblClk"};
-    QTest::newRow("right click") << Reason::Context << QStringList{"RButtonDown", "RButtonUp"};
+    QTest::newRow("left click") << Reason::Trigger
+                                << QStringList{QStringLiteral("LButtonDown"), QStringLiteral("LButtonUp")};
+    QTest::newRow("double click") << Reason::DoubleClick << QStringList{QStringLiteral("LButtonDblClk")};
+    QTest::newRow("right click") << Reason::Context
+                                 << QStringList{QStringLiteral("RButtonDown"), QStringLiteral("RButtonUp")};
     if (!withSilent)
         return;
     QTest::newRow("middle click") << Reason::MiddleClick << QStringList{};

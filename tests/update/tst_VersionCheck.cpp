@@ -114,7 +114,7 @@ void tst_VersionCheck::comparesWithThePublishedVersion_data() {
     QTest::addColumn<QStringList>("browsers");
     QTest::addColumn<bool>("browserStarts");
 
-    const QStringList firefox{"firefox"};
+    const QStringList firefox{QStringLiteral("firefox")};
     QTest::newRow("equal, written differently") << QByteArray("1.5\r\n") << QByteArray("1.50\r\n") << "1.5"
                                                 << "1.50" << true << firefox << true;
     QTest::newRow("published lower") << QByteArray("3.2\r\n") << QByteArray("3.1\r\n") << "3.2"
@@ -126,8 +126,9 @@ void tst_VersionCheck::comparesWithThePublishedVersion_data() {
         << "<html><body>Parked</body></html>" << false << firefox << true;
     QTest::newRow("no browser installed") << QByteArray("3.2\r\n") << QByteArray("beta,7\r\n") << "3.2"
                                           << "beta" << false << QStringList{} << true;
-    QTest::newRow("browser does not start") << QByteArray("3.2\r\n") << QByteArray("4.0\r\n") << "3.2"
-                                            << "4.0" << false << QStringList{"chromium"} << false;
+    QTest::newRow("browser does not start")
+        << QByteArray("3.2\r\n") << QByteArray("4.0\r\n") << "3.2" << QStringLiteral("4.0") << false
+        << QStringList{QStringLiteral("chromium")} << false;
 }
 
 void tst_VersionCheck::comparesWithThePublishedVersion() {
@@ -150,12 +151,14 @@ void tst_VersionCheck::comparesWithThePublishedVersion() {
     QCOMPARE(test::readFile(installedFile()), installed);
 
     const QString webSite = QString::fromUtf8(build::webSite);
-    QStringList expectedTexts{"Client = [" + client + "] Server = [" + server + "]"};
+    QStringList expectedTexts{QStringLiteral("Client = [") + client + QStringLiteral("] Server = [") +
+                              server + QStringLiteral("]")};
     const bool browserTried = !same && !browsers.isEmpty();
     if (same)
-        expectedTexts << "Current version [" + server + "] installed on client";
+        expectedTexts << QStringLiteral("Current version [") + server +
+                             QStringLiteral("] installed on client");
     else if (!browserTried || !browserStarts)
-        expectedTexts << "Please go to " + webSite + " for updates";
+        expectedTexts << QStringLiteral("Please go to ") + webSite + QStringLiteral(" for updates");
     QCOMPARE(m_prompts->texts(), expectedTexts);
     for (const auto& message : m_prompts->messages)
         QCOMPARE(message.title, QStringLiteral("Tarnwick"));
@@ -199,7 +202,7 @@ void tst_VersionCheck::failedFetchChangesNothing_data() {
 void tst_VersionCheck::failedFetchChangesNothing() {
     QFETCH(LoopbackHttpServer::Answer, answer);
     QFETCH(bool, nothingListening);
-    const test::BrowsersOnPath path({"firefox"});
+    const test::BrowsersOnPath path({QStringLiteral("firefox")});
     const QByteArray installed = test::readFile(installedFile());
     m_server->answer(versionPath, answer);
     QUrl url = m_server->url(versionPath);
@@ -235,8 +238,8 @@ void tst_VersionCheck::followsARedirect() {
 
     QCOMPARE(m_server->requests(), (QStringList{versionPath, movedPath}));
     QCOMPARE(test::readFile(downloadedCopy()), QByteArray("3.2\r\n"));
-    QCOMPARE(m_prompts->texts(),
-             (QStringList{"Client = [3.2] Server = [3.2]", "Current version [3.2] installed on client"}));
+    QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("Client = [3.2] Server = [3.2]"),
+                                              QStringLiteral("Current version [3.2] installed on client")}));
 }
 
 void tst_VersionCheck::runsOneCheckAtATime() {
@@ -284,7 +287,7 @@ void tst_VersionCheck::stopsWithAMessage() {
     QFETCH(bool, copyReadOnly);
     QFETCH(QByteArray, copyAfter);
     QFETCH(QString, mentions);
-    const test::BrowsersOnPath path({"firefox"});
+    const test::BrowsersOnPath path({QStringLiteral("firefox")});
     if (installedMissing)
         QVERIFY(QFile::remove(installedFile()));
     else
@@ -320,7 +323,7 @@ void tst_VersionCheck::noHalfLifeFolderKeepsNoCopy() {
     QTRY_COMPARE(finished.count(), 1);
 
     QCOMPARE(m_prompts->messages.size(), 1U);
-    QVERIFY2(m_prompts->messages.front().text.contains("no Half-Life folder"),
+    QVERIFY2(m_prompts->messages.front().text.contains(QStringLiteral("no Half-Life folder")),
              qPrintable(m_prompts->messages.front().text));
     QVERIFY(!QFileInfo::exists(rootCopy));
     QVERIFY(m_started.empty());

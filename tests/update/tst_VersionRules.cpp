@@ -2,8 +2,8 @@
 // and keeping the downloaded copy.
 #include "BrowsersOnPath.h"
 #include "TestSupport.h"
-#include "core/update/BrowserChoice.h"
 #include "core/files/TextFile.h"
+#include "core/update/BrowserChoice.h"
 #include "core/update/DownloadedCopy.h"
 #include "core/update/FetchPolicy.h"
 #include "core/update/VersionNumber.h"
@@ -166,10 +166,17 @@ void tst_VersionRules::findBrowser_data() {
     QTest::addColumn<QStringList>("executables");
     QTest::addColumn<QStringList>("plainFiles");
     QTest::addColumn<QString>("chosen");
-    QTest::newRow("both: the first wins") << QStringList{"chromium", "firefox"} << QStringList{} << "firefox";
-    QTest::newRow("only the second") << QStringList{"chromium"} << QStringList{} << "chromium";
-    QTest::newRow("first not executable") << QStringList{"chromium"} << QStringList{"firefox"} << "chromium";
-    QTest::newRow("none") << QStringList{} << QStringList{"firefox", "chromium"} << "";
+    QTest::newRow("both: the first wins")
+        << QStringList{QStringLiteral("chromium"), QStringLiteral("firefox")} << QStringList{}
+        << QStringLiteral("firefox");
+    QTest::newRow("only the second") << QStringList{QStringLiteral("chromium")} << QStringList{}
+                                     << QStringLiteral("chromium");
+    QTest::newRow("first not executable")
+        << QStringList{QStringLiteral("chromium")} << QStringList{QStringLiteral("firefox")}
+        << QStringLiteral("chromium");
+    QTest::newRow("none") << QStringList{}
+                          << QStringList{QStringLiteral("firefox"), QStringLiteral("chromium")}
+                          << QStringLiteral("");
 }
 
 void tst_VersionRules::findBrowser() {

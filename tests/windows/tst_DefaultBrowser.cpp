@@ -78,7 +78,8 @@ void tst_DefaultBrowser::opensTheWebSiteWhenVersionsDiffer() {
         differ ? QList<QUrl>{QUrl(QString::fromUtf8(build::webSite))} : QList<QUrl>{};
     QCOMPARE(browser.pages, expectedPages);
     QVERIFY(started.empty());
-    const QString client = QStringLiteral("Client = [3.2] Server = [%1]").arg(differ ? "4.0" : "3.2");
+    const QString client = QStringLiteral("Client = [3.2] Server = [%1]")
+                               .arg(differ ? QStringLiteral("4.0") : QStringLiteral("3.2"));
     QStringList expectedTexts{client};
     if (!differ)
         expectedTexts << QStringLiteral("Current version [3.2] installed on client");

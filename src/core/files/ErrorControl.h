@@ -18,7 +18,7 @@ enum class FailureKind {
 
 struct Failure {
     FailureKind kind;
-    QString detail;  // optional extra words from the system, e.g. "Permission denied"
+    QString detail;       // optional extra words from the system, e.g. "Permission denied"
     QString context = {}; // what the launcher was doing: the report box's third line
 
     int number() const { return static_cast<int>(kind); }

@@ -13,7 +13,8 @@
 namespace tw {
 
 ServerCfgFields::ServerCfgFields(const ServerCfgWidgets& widgets, VariableFieldControls fields,
-                                 const LauncherSession& session, const WindowMessages& messages, QObject* parent)
+                                 const LauncherSession& session, const WindowMessages& messages,
+                                 QObject* parent)
     : QObject(parent)
     , m_widgets(widgets)
     , m_controls(std::move(fields))
@@ -89,7 +90,7 @@ void ServerCfgFields::VariableField_Change() {
 void ServerCfgFields::mnuUpdate_Click() {
     if (isBlankText(m_widgets.cmbChaseCam->currentText())) {
         m_messages.showMessage(QStringLiteral("Not updated, you need to choose a ChaseCam type."),
-                           QMessageBox::Information);
+                               QMessageBox::Information);
         return;
     }
     if (const Outcome failure = WriteServerCfg())

@@ -3,23 +3,23 @@
 #include "BuildConfig.h"
 #include "core/files/LauncherFiles.h"
 #include "core/files/LauncherOptions.h"
+#include "core/hangprobe/HangRestart.h"
+#include "core/process/RunStateText.h"
+#include "core/process/ServerOutputCapture.h"
 #include "core/session/LauncherSession.h"
-#include "gui/window/RestartIfHungOption.h"
 #include "gui/common/UserPrompts.h"
-#include "gui/window/frmAbout.h"
+#include "gui/common/WindowPlacement.h"
 #include "gui/console/ServerConsole.h"
 #include "gui/editors/MapCycleEditor.h"
 #include "gui/editors/MotdEditor.h"
-#include "core/hangprobe/HangRestart.h"
-#include "core/process/RunStateText.h"
 #include "gui/process/ServerControl.h"
-#include "core/process/ServerOutputCapture.h"
 #include "gui/schedule/Scheduler.h"
 #include "gui/servercfg/ServerCfgFields.h"
 #include "gui/tray/TrayWiring.h"
-#include "ui_Form1.h"
 #include "gui/update/VersionCheck.h"
-#include "gui/common/WindowPlacement.h"
+#include "gui/window/RestartIfHungOption.h"
+#include "gui/window/frmAbout.h"
+#include "ui_Form1.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -60,15 +60,15 @@ Form1::Form1(Environment environment, QWidget* parent)
 
 void Form1::setUpEditors() {
     const Ui::Form1& ui = *m_ui;
-    MapCycleWidgets mapCycle{ui.File2,   ui.lstMapCycle, ui.cmbMap,       ui.cmdReset,
-                             ui.cmdClear, ui.cmdSave,    ui.cmdMapRemove, {}};
+    MapCycleWidgets mapCycle{ui.File2,    ui.lstMapCycle, ui.cmbMap,       ui.cmdReset,
+                             ui.cmdClear, ui.cmdSave,     ui.cmdMapRemove, {}};
     // the window's background: the margins of the central widget and the empty parts of each tab
     mapCycle.backgrounds << centralWidget();
     for (int page = 0; page < ui.SSTab1->count(); ++page)
         mapCycle.backgrounds << ui.SSTab1->widget(page);
     m_mapCycle = new MapCycleEditor(mapCycle, *m_session, *m_messages, this);
 
-    const MotdWidgets motd{ui.lstMotd,      ui.txtMotdAdd,   ui.Command1,    ui.cmdMotdRemove,
+    const MotdWidgets motd{ui.lstMotd,      ui.txtMotdAdd,  ui.Command1,    ui.cmdMotdRemove,
                            ui.cmdMotdClear, ui.cmdMotdSave, ui.cmdMotdReset};
     m_motd = new MotdEditor(motd, *m_session, *m_messages, this);
 
@@ -86,7 +86,8 @@ void Form1::setUpTrayAndVersionCheck() {
     versionCheck.versionUrl = m_env.versionUrl;
     versionCheck.installedVersionFile = launcherFile(QString::fromLatin1(installedVersionFileName));
     versionCheck.startProgram = m_env.startProgram;
-    m_versionCheck = new VersionCheck(*m_ui->mnuVersion, std::move(versionCheck), *m_session, *m_messages, this);
+    m_versionCheck =
+        new VersionCheck(*m_ui->mnuVersion, std::move(versionCheck), *m_session, *m_messages, this);
 }
 
 // The server's output into run logs and the "Server Console" window; "Restart If Hung".
@@ -115,8 +116,7 @@ void Form1::setUpServerOutput() {
             });
 }
 
-void Form1::showEvent(QShowEvent* event)
-{
+void Form1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_placed)
         return;
@@ -181,9 +181,9 @@ void Form1::setUpSupervision() {
     m_supervisor = new Supervisor(std::move(setup), this);
 
     Ui::Form1& ui = *m_ui;
-    ServerControlWidgets serverWidgets{this,           ui.SSTab1,      ui.cmbMap,       ui.txtPort,
-                                       ui.txtPlayers,  ui.txtHeapSize, ui.txtServerDoc, ui.chkLan,
-                                       ui.chkServerDoc, ui.chkTime,    ui.ChkAlwaysUp};
+    ServerControlWidgets serverWidgets{
+        this,      ui.SSTab1,       ui.cmbMap,  ui.txtPort,    ui.txtPlayers, ui.txtHeapSize, ui.txtServerDoc,
+        ui.chkLan, ui.chkServerDoc, ui.chkTime, ui.ChkAlwaysUp};
     ServerControlNeeds needs;
     needs.halfLifePath = [this] { return m_session->halfLifePath(); };
     needs.tell = [this](const QString& text, QMessageBox::Icon icon) { showMessage(text, icon); };
@@ -201,7 +201,8 @@ void Form1::setUpSupervision() {
     scheduleWidgets.cmbStopHour = ui.cmbStopHour;
     scheduleWidgets.cmbStopMinute = ui.cmbStopMinute;
     scheduleWidgets.lblUptime = ui.lblUptime;
-    m_scheduler = new Scheduler(scheduleWidgets, *m_supervisor, [this] { return now(); }, this);
+    m_scheduler = new Scheduler(
+        scheduleWidgets, *m_supervisor, [this] { return now(); }, this);
 }
 
 // The commands drive the supervisor; what it reports is shown here and nowhere else.
@@ -212,10 +213,9 @@ void Form1::connectSupervision() {
     connect(m_ui->Command3, &QPushButton::clicked, m_server, &ServerControl::Command3_Click);
     connect(m_supervisor, &Supervisor::scheduleTickDue, m_scheduler, &Scheduler::Timer2_Timer);
     connect(m_supervisor, &Supervisor::stateTextChanged, this, &Form1::showRunState);
-    connect(m_supervisor, &Supervisor::startFailed, this,
-            [this](const QString& message) {
-                showMessage(message, message == startErrorText() ? QMessageBox::NoIcon : QMessageBox::Warning);
-            });
+    connect(m_supervisor, &Supervisor::startFailed, this, [this](const QString& message) {
+        showMessage(message, message == startErrorText() ? QMessageBox::NoIcon : QMessageBox::Warning);
+    });
     // after each start whose server lives, the window goes to the notification area
     connect(m_supervisor, &Supervisor::serverStarted, m_tray, &TrayWiring::hideToTray);
 }

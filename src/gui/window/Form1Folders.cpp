@@ -1,10 +1,10 @@
 // Choosing the Half-Life and ServerDoc folders, and following changes of the path and the mod.
-#include "gui/window/Form1.h"
 #include "core/files/LauncherFiles.h"
 #include "core/session/LauncherSession.h"
 #include "core/text/PathHelpers.h"
 #include "gui/editors/MapCycleEditor.h"
 #include "gui/servercfg/ServerCfgFields.h"
+#include "gui/window/Form1.h"
 #include "ui_Form1.h"
 
 #include <QDir>
@@ -47,7 +47,8 @@ void Form1::openHalfLifeFolder(const std::function<QString()>& choose) {
 
 Outcome Form1::saveLauncherSettings(const QString& halfLifePath) {
     const QString settingsFile = launcherFile(QString::fromLatin1(launcherSettingsFileName));
-    return whileOpening(settingsFile, writeLauncherSettings(settingsFile, {halfLifePath, m_ui->txtServerDoc->text()}));
+    return whileOpening(settingsFile,
+                        writeLauncherSettings(settingsFile, {halfLifePath, m_ui->txtServerDoc->text()}));
 }
 
 void Form1::cmdFindSD_Click() {

@@ -1,12 +1,12 @@
 // Start-up load of the main window and the launcher settings file.
-#include "gui/window/Form1.h"
 #include "core/files/LauncherFiles.h"
 #include "core/session/LauncherSession.h"
+#include "gui/common/ComboItems.h"
 #include "gui/editors/MapCycleEditor.h"
 #include "gui/editors/MotdEditor.h"
 #include "gui/servercfg/ServerCfgFields.h"
 #include "gui/tray/TrayWiring.h"
-#include "gui/common/ComboItems.h"
+#include "gui/window/Form1.h"
 #include "ui_Form1.h"
 
 namespace tw {
