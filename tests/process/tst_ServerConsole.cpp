@@ -26,6 +26,13 @@ QString firstLine(const ConsoleLines& lines) {
 QString lastLine(const ConsoleLines& lines) {
     return lines.rowCount() > 0 ? lines.line(lines.rowCount() - 1) : QString();
 }
+// The lines "first" to "last", each ended by a line feed.
+QByteArray numberedLines(int first, int last) {
+    QByteArray bytes;
+    for (int i = first; i <= last; ++i)
+        bytes += QByteArray::number(i) + '\n';
+    return bytes;
+}
 } // namespace
 
 class tst_ServerConsole : public QObject {
@@ -38,6 +45,7 @@ private slots:
     void fastWriterIsShownAndKept();
     void scrollBackKeepsTheNewestLines_data();
     void scrollBackKeepsTheNewestLines();
+    void staysWhereTheOperatorScrolledUp();
     void copiesTheSelectedLines();
     void longLinesAreShownWhole_data();
     void longLinesAreShownWhole();
@@ -116,8 +124,8 @@ void tst_ServerConsole::showsTheServersLinesAsTheyCome() {
     QVERIFY(server.started());
     m_form->serverOutput().beginRun(server.readEnd(), QDateTime::currentDateTime());
 
-    QTRY_VERIFY(console.lines().text().contains("warning: low memory"));
-    const QStringList lines = console.lines().text().split('\n');
+    QTRY_VERIFY(console.lines().text().contains(QStringLiteral("warning: low memory")));
+    const QStringList lines = console.lines().text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3); // the launcher's note, then the two whole lines
     QVERIFY(lines[0].contains("Server started; its output is kept in"));
     QVERIFY(lines[0].contains(QDir::toNativeSeparators(m_logFolder)));
@@ -126,7 +134,7 @@ void tst_ServerConsole::showsTheServersLinesAsTheyCome() {
 
     // the unfinished line is shown once the server's output ends
     server.end();
-    QTRY_VERIFY(console.lines().text().endsWith("\nno newline yet"));
+    QTRY_VERIFY(console.lines().text().endsWith(QStringLiteral("\nno newline yet")));
 }
 
 void tst_ServerConsole::fastWriterIsShownAndKept() {
@@ -194,6 +202,31 @@ void tst_ServerConsole::scrollBackKeepsTheNewestLines() {
     QVERIFY(output.viewport()->rect().contains(output.visualRect(newest)));
 }
 
+void tst_ServerConsole::staysWhereTheOperatorScrolledUp() {
+    ServerConsole console(m_logFolder);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    const ConsoleLines& shown = console.lines();
+    const QScrollBar* bar = console.output().verticalScrollBar();
+    console.appendOutput(numberedLines(1, 200));
+    QTRY_COMPARE(lastLine(shown), QStringLiteral("200"));
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // scrolled up to read, the operator keeps the place while output comes
+    console.output().verticalScrollBar()->setValue(0);
+    console.appendOutput(numberedLines(201, 300));
+    QTRY_COMPARE(lastLine(shown), QStringLiteral("300"));
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(console.output().indexAt(QPoint(1, 1)) == shown.index(0));
+
+    // back at the bottom, the view follows again
+    console.output().scrollToBottom();
+    console.appendOutput(numberedLines(301, 310));
+    QTRY_COMPARE(lastLine(shown), QStringLiteral("310"));
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
 void tst_ServerConsole::copiesTheSelectedLines() {
     ServerConsole console(m_logFolder);
     console.show();
@@ -242,17 +275,11 @@ void tst_ServerConsole::longLinesAreShownWhole() {
     ServerConsole console(m_logFolder);
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
-    const auto numbers = [](int count) {
-        QByteArray bytes;
-        for (int i = 1; i <= count; ++i)
-            bytes += QByteArray::number(i) + '\n';
-        return bytes;
-    };
-    console.appendOutput(numbers(before));
+    console.appendOutput(numberedLines(1, before));
     QTRY_COMPARE(console.lines().rowCount(), before);
 
     const QByteArray longLine = "L_" + QByteArray(300, 'x') + "_end";
-    console.appendOutput(numbers(batch - 1) + longLine + '\n');
+    console.appendOutput(numberedLines(1, batch - 1) + longLine + '\n');
     const ConsoleLines& shown = console.lines();
     QTRY_COMPARE(lastLine(shown), QString::fromLatin1(longLine));
     QListView& output = console.output();
