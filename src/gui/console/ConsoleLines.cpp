@@ -18,11 +18,17 @@ QVariant ConsoleLines::data(const QModelIndex& index, int role) const {
     return m_lines.at(index.row());
 }
 
-int ConsoleLines::widestLine() const {
+namespace {
+int widestOf(const QStringList& lines) {
     qsizetype widest = 0;
-    for (const QString& line : m_lines)
+    for (const QString& line : lines)
         widest = std::max(widest, line.size());
     return int(widest);
+}
+} // namespace
+
+int ConsoleLines::widestLine() const {
+    return widestOf(m_lines);
 }
 
 void ConsoleLines::append(QStringList lines) {
@@ -33,12 +39,13 @@ void ConsoleLines::append(QStringList lines) {
         if (m_lines.size() == m_capacity) {
             // every row stays and shows another line: the rows need no new layout, only drawing,
             // unless a line is wider than any before
-            const int widest = widestLine();
-            m_lines = std::move(lines);
-            emit dataChanged(index(0), index(m_capacity - 1), {Qt::DisplayRole});
-            if (widestLine() > widest) {
+            if (widestOf(lines) > widestLine()) {
                 emit layoutAboutToBeChanged();
+                m_lines = std::move(lines);
                 emit layoutChanged();
+            } else {
+                m_lines = std::move(lines);
+                emit dataChanged(index(0), index(m_capacity - 1), {Qt::DisplayRole});
             }
             return;
         }
