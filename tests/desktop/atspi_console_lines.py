@@ -6,15 +6,13 @@ Server menu; the console's output is a named list whose lines are list items car
 Usage: atspi_console_lines.py LAUNCHER SOURCE_DIR BUILD_DIR (run under scripts/with-display)."""
 
 import os
-import signal
 import subprocess
 import sys
-import tempfile
 
 import pyatspi
 from gi.repository import GLib
 
-from atspi_map_choice import application_of, check, eventually, servers_in, tree
+from atspi_map_choice import application_of, check, end_launcher, eventually, run_in_demo, tree
 
 
 def press(app, name):
@@ -60,23 +58,8 @@ def run(launcher, source, build, demo):
         check(line.getRole() == pyatspi.ROLE_LIST_ITEM, f"a console line is a {line.getRoleName()}")
         check(line.getState().contains(pyatspi.STATE_SELECTABLE), "a console line cannot be selected")
     finally:
-        process.terminate()
-        process.wait(20)
-        for server in servers_in(demo):
-            os.kill(server, signal.SIGKILL)
-
-
-def main():
-    launcher, source, build = (os.path.abspath(argument) for argument in sys.argv[1:4])
-    with tempfile.TemporaryDirectory() as demo:
-        try:
-            run(launcher, source, build, demo)
-        except AssertionError as failure:
-            print("FAIL:", failure)
-            return 1
-    print("PASS: the Server Console's lines are list items of a named list over AT-SPI")
-    return 0
+        end_launcher(process, demo)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_in_demo(run, "the Server Console's lines are list items of a named list over AT-SPI"))
