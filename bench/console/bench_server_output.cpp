@@ -5,15 +5,14 @@
 // showing (the console shows a burst a moment after it begins).
 #include "BenchTiming.h"
 #include "core/process/ServerOutputCapture.h"
+#include "gui/console/ConsoleLines.h"
 #include "gui/console/ServerConsole.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -56,7 +55,8 @@ double launcherRunMs(const QString& lines, const QString& logs, ServerConsole& c
     }
     capture.beginRun(process->output, QDateTime::currentDateTime());
     // until the output has ended and the console shows its last line, then draws it
-    while (!ended || console.output().document()->lastBlock().text() != lastLine)
+    const ConsoleLines& shown = console.lines();
+    while (!ended || shown.rowCount() == 0 || shown.line(shown.rowCount() - 1) != lastLine)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     const double spent = cpuMs(RUSAGE_SELF) - before;

@@ -131,13 +131,20 @@ def run(launcher, source, build, demo):
         check("+map" in arguments and arguments[arguments.index("+map") + 1] == chosen,
               f"server started with {arguments}")
     finally:
-        process.terminate()
-        process.wait(20)
-        for server in servers_in(demo):
-            os.kill(server, signal.SIGKILL)
+        end_launcher(process, demo)
 
 
-def main():
+def end_launcher(process, demo):
+    """Ends the launcher started in `demo` and any stand-in server it left running."""
+    process.terminate()
+    process.wait(20)
+    for server in servers_in(demo):
+        os.kill(server, signal.SIGKILL)
+
+
+def run_in_demo(run, passed):
+    """`run(LAUNCHER, SOURCE_DIR, BUILD_DIR, demo)` from the command line's arguments in a fresh
+    folder; prints PASS with `passed`, or FAIL with what failed, and returns the exit status."""
     launcher, source, build = (os.path.abspath(argument) for argument in sys.argv[1:4])
     with tempfile.TemporaryDirectory() as demo:
         try:
@@ -145,8 +152,12 @@ def main():
         except AssertionError as failure:
             print("FAIL:", failure)
             return 1
-    print("PASS: the Map: box lists its items over AT-SPI and the picked map starts the server")
+    print("PASS:", passed)
     return 0
+
+
+def main():
+    return run_in_demo(run, "the Map: box lists its items over AT-SPI and the picked map starts the server")
 
 
 if __name__ == "__main__":

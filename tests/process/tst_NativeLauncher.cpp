@@ -4,6 +4,7 @@
 #include "LauncherUnderTest.h"
 #include "StandinLog.h"
 #include "StandinRecords.h"
+#include "gui/console/ConsoleLines.h"
 #include "gui/console/ServerConsole.h"
 #include "gui/process/ServerControl.h"
 
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +45,7 @@ private slots:
 
 private:
     std::unique_ptr<LauncherUnderTest> makeLauncher(Qt::CheckState alwaysUp, bool restartIfHung);
-    QString console() { return m_launcher->form().console().output().toPlainText(); }
+    QString console() { return m_launcher->form().console().lines().text(); }
 
     QTemporaryDir m_logDir;
     QString m_log;

@@ -2,21 +2,38 @@
 #include "PipedCommand.h"
 #include "TestSupport.h"
 #include "core/process/ServerOutputCapture.h"
+#include "gui/console/ConsoleLines.h"
 #include "gui/console/ServerConsole.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 
 using namespace tw;
 using tw::test::control;
 using tw::test::PipedCommand;
+
+namespace {
+QString firstLine(const ConsoleLines& lines) {
+    return lines.rowCount() > 0 ? lines.line(0) : QString();
+}
+QString lastLine(const ConsoleLines& lines) {
+    return lines.rowCount() > 0 ? lines.line(lines.rowCount() - 1) : QString();
+}
+// The lines "first" to "last", each ended by a line feed.
+QByteArray numberedLines(int first, int last) {
+    QByteArray bytes;
+    for (int i = first; i <= last; ++i)
+        bytes += QByteArray::number(i) + '\n';
+    return bytes;
+}
+} // namespace
 
 class tst_ServerConsole : public QObject {
     Q_OBJECT
@@ -28,6 +45,10 @@ private slots:
     void fastWriterIsShownAndKept();
     void scrollBackKeepsTheNewestLines_data();
     void scrollBackKeepsTheNewestLines();
+    void staysWhereTheOperatorScrolledUp();
+    void copiesTheSelectedLines();
+    void longLinesAreShownWhole_data();
+    void longLinesAreShownWhole();
 
 private:
     std::unique_ptr<test::DemoCopy> m_demo;
@@ -67,9 +88,12 @@ void tst_ServerConsole::menuOpensAWindowBesideTheMainWindow() {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(m_form->isEnabled());
 
-    QPlainTextEdit& output = console.output();
-    QVERIFY(output.isReadOnly());
-    QVERIFY(output.maximumBlockCount() >= 2000);
+    QListView& output = console.output();
+    QCOMPARE(output.model(), &console.lines());
+    QCOMPARE(output.editTriggers(), QAbstractItemView::NoEditTriggers);
+    console.noteEvent(QStringLiteral("a line to try"));
+    QVERIFY(!(console.lines().flags(console.lines().index(0)) & Qt::ItemIsEditable));
+    QVERIFY(console.lines().capacity() >= 2000);
     auto* logFolder = console.findChild<QLabel*>(QStringLiteral("lblLogFolder"));
     QVERIFY(logFolder);
     QVERIFY(logFolder->text().contains(QDir::toNativeSeparators(m_logFolder)));
@@ -100,8 +124,8 @@ void tst_ServerConsole::showsTheServersLinesAsTheyCome() {
     QVERIFY(server.started());
     m_form->serverOutput().beginRun(server.readEnd(), QDateTime::currentDateTime());
 
-    QTRY_VERIFY(console.output().toPlainText().contains(QStringLiteral("warning: low memory")));
-    const QStringList lines = console.output().toPlainText().split(u'\n');
+    QTRY_VERIFY(console.lines().text().contains(QStringLiteral("warning: low memory")));
+    const QStringList lines = console.lines().text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3); // the launcher's note, then the two whole lines
     QVERIFY(lines[0].contains(QStringLiteral("Server started; its output is kept in")));
     QVERIFY(lines[0].contains(QDir::toNativeSeparators(m_logFolder)));
@@ -110,7 +134,7 @@ void tst_ServerConsole::showsTheServersLinesAsTheyCome() {
 
     // the unfinished line is shown once the server's output ends
     server.end();
-    QTRY_VERIFY(console.output().toPlainText().endsWith(QStringLiteral("\nno newline yet")));
+    QTRY_VERIFY(console.lines().text().endsWith(QStringLiteral("\nno newline yet")));
 }
 
 void tst_ServerConsole::fastWriterIsShownAndKept() {
@@ -124,11 +148,10 @@ void tst_ServerConsole::fastWriterIsShownAndKept() {
 
     QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, 120000);
     QTRY_VERIFY(server.hasEnded());
-    QPlainTextEdit& output = console.output();
-    QCOMPARE(output.blockCount(), ServerConsole::scrollBackLines);
-    QCOMPARE(output.document()->lastBlock().text(), QStringLiteral("100000"));
-    QCOMPARE(output.document()->firstBlock().text(),
-             QString::number(100000 - ServerConsole::scrollBackLines + 1));
+    const ConsoleLines& shown = console.lines();
+    QCOMPARE(shown.rowCount(), ServerConsole::scrollBackLines);
+    QCOMPARE(lastLine(shown), QStringLiteral("100000"));
+    QCOMPARE(firstLine(shown), QString::number(100000 - ServerConsole::scrollBackLines + 1));
 
     // the run's log holds every line
     const QStringList logs = ServerLogFolder(m_logFolder).runLogs();
@@ -148,6 +171,7 @@ void tst_ServerConsole::scrollBackKeepsTheNewestLines_data() {
     QTest::newRow("most of the scroll-back into a full console") << QList<int>{full, full - 300};
     QTest::newRow("small batches filling it") << QList<int>{full - 3, 2, 2, 2};
     QTest::newRow("a burst of megabytes") << QList<int>{300000};
+    QTest::newRow("a burst into a full console") << QList<int>{full, full + 500};
 }
 
 void tst_ServerConsole::scrollBackKeepsTheNewestLines() {
@@ -155,7 +179,7 @@ void tst_ServerConsole::scrollBackKeepsTheNewestLines() {
     ServerConsole console(m_logFolder);
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
-    QPlainTextEdit& output = console.output();
+    const ConsoleLines& shown = console.lines();
     int written = 0;
     for (const int lines : batches) {
         for (int piece = 0; piece < lines; piece += 1000) {
@@ -164,15 +188,107 @@ void tst_ServerConsole::scrollBackKeepsTheNewestLines() {
                 bytes += QByteArray::number(++written) + '\n';
             console.appendOutput(bytes);
         }
-        QTRY_COMPARE(output.document()->lastBlock().text(), QString::number(written));
+        QTRY_COMPARE(lastLine(shown), QString::number(written));
     }
     const int kept = std::min(written, ServerConsole::scrollBackLines);
-    QCOMPARE(output.blockCount(), kept);
-    QCOMPARE(output.document()->firstBlock().text(), QString::number(written - kept + 1));
+    QCOMPARE(shown.rowCount(), kept);
+    QCOMPARE(firstLine(shown), QString::number(written - kept + 1));
     // the view follows the newest line
+    QListView& output = console.output();
     const QScrollBar* bar = output.verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
+    const QModelIndex newest = shown.index(kept - 1);
+    QVERIFY(output.viewport()->rect().contains(output.visualRect(newest)));
+}
+
+void tst_ServerConsole::staysWhereTheOperatorScrolledUp() {
+    ServerConsole console(m_logFolder);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    const ConsoleLines& shown = console.lines();
+    const QScrollBar* bar = console.output().verticalScrollBar();
+    console.appendOutput(numberedLines(1, 200));
+    QTRY_COMPARE(lastLine(shown), QStringLiteral("200"));
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // scrolled up to read, the operator keeps the place while output comes
+    console.output().verticalScrollBar()->setValue(0);
+    console.appendOutput(numberedLines(201, 300));
+    QTRY_COMPARE(lastLine(shown), QStringLiteral("300"));
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(console.output().indexAt(QPoint(1, 1)) == shown.index(0));
+
+    // back at the bottom, the view follows again
+    console.output().scrollToBottom();
+    console.appendOutput(numberedLines(301, 310));
+    QTRY_COMPARE(lastLine(shown), QStringLiteral("310"));
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void tst_ServerConsole::copiesTheSelectedLines() {
+    ServerConsole console(m_logFolder);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    console.appendOutput("first\nsecond\nthird\nfourth\n");
+    console.endRun();
+    QListView& output = console.output();
+    const ConsoleLines& shown = console.lines();
+    QCOMPARE(shown.rowCount(), 4);
+
+    // picked out of order with the mouse, Ctrl held: copied in the order shown, one line each
+    QTest::mouseClick(output.viewport(), Qt::LeftButton, {}, output.visualRect(shown.index(3)).center());
+    QTest::mouseClick(output.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      output.visualRect(shown.index(1)).center());
+    QCOMPARE(output.selectionModel()->selectedRows().size(), 2);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&output, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second\nfourth"));
+
+    // a range from the keyboard, copied from the context menu's entry
+    QTest::keyClick(&output, Qt::Key_Home);
+    QTest::keyClick(&output, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&output, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(output.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction* copy = nullptr;
+    for (QAction* action : output.actions())
+        copy = action->text() == QStringLiteral("Copy") ? action : copy;
+    QVERIFY(copy);
+    QGuiApplication::clipboard()->clear();
+    copy->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first\nsecond\nthird"));
+}
+
+void tst_ServerConsole::longLinesAreShownWhole_data() {
+    // lines before the long one, and lines in the batch that brings it
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("batch");
+    QTest::newRow("a line into a full console") << ServerConsole::scrollBackLines << 1;
+    QTest::newRow("a burst that replaces every line")
+        << ServerConsole::scrollBackLines << ServerConsole::scrollBackLines + 10;
+}
+
+void tst_ServerConsole::longLinesAreShownWhole() {
+    QFETCH(int, before);
+    QFETCH(int, batch);
+    ServerConsole console(m_logFolder);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    console.appendOutput(numberedLines(1, before));
+    QTRY_COMPARE(console.lines().rowCount(), before);
+
+    const QByteArray longLine = "L_" + QByteArray(300, 'x') + "_end";
+    console.appendOutput(numberedLines(1, batch - 1) + longLine + '\n');
+    const ConsoleLines& shown = console.lines();
+    QTRY_COMPARE(lastLine(shown), QString::fromLatin1(longLine));
+    QListView& output = console.output();
+    const QRect row = output.visualRect(shown.index(shown.rowCount() - 1));
+    QVERIFY2(row.width() > output.fontMetrics().horizontalAdvance(QString::fromLatin1(longLine)),
+             qPrintable(QString::number(row.width())));
+    // the end of the line can be scrolled to
+    const QScrollBar* across = output.horizontalScrollBar();
+    QVERIFY(across->maximum() + output.viewport()->width() >= row.width());
 }
 
 QTEST_MAIN(tst_ServerConsole)

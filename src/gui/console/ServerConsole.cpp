@@ -1,21 +1,36 @@
 #include "gui/console/ServerConsole.h"
 
+#include "gui/console/ConsoleLineDelegate.h"
+#include "gui/console/ConsoleLines.h"
+
+#include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QScrollBar>
 #include <QTime>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tw {
 
 namespace {
 // Output waiting to be shown beyond this much is cut down to what the scroll-back keeps.
 constexpr qsizetype unshownBytesToTrim = 1024 * 1024;
+
+// The line ends in the end of `bytes`: counted back from its end a block at a time until there are
+// `most` of them, so a piece of megabytes is read only about as far back as the scroll-back keeps.
+qsizetype lineEndsAtTheEnd(QByteArrayView bytes, qsizetype most) {
+    constexpr qsizetype block = 4096;
+    qsizetype found = 0;
+    for (qsizetype end = bytes.size(); end > 0 && found < most; end -= block)
+        found += std::count(bytes.begin() + std::max<qsizetype>(0, end - block), bytes.begin() + end, '\n');
+    return found;
+}
 } // namespace
 
 ServerConsole::ServerConsole(const QString& logFolder, QWidget* parent)
@@ -23,15 +38,27 @@ ServerConsole::ServerConsole(const QString& logFolder, QWidget* parent)
     setObjectName(QStringLiteral("frmServerConsole"));
     setWindowTitle(QStringLiteral("Server Console"));
 
-    m_output = new QPlainTextEdit(this);
+    // A list of lines of one height lays out and draws only the lines on screen: a burst of
+    // thousands of lines costs little more than the few that are seen.
+    m_shown = new ConsoleLines(scrollBackLines, this);
+    m_output = new QListView(this);
     m_output->setObjectName(QStringLiteral("txtConsoleOutput"));
-    m_output->setReadOnly(true);
-    // read-only, yet the keyboard still moves through the text and selects it
-    m_output->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    m_output->setMaximumBlockCount(scrollBackLines);
-    m_output->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_output->setModel(m_shown);
+    m_output->setItemDelegate(new ConsoleLineDelegate(*m_shown, m_output));
+    m_output->setUniformItemSizes(true);
+    m_output->setWordWrap(false);
+    m_output->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_output->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_output->setAccessibleName(QStringLiteral("Server output"));
+
+    auto* copy = new QAction(QStringLiteral("Copy"), m_output);
+    copy->setObjectName(QStringLiteral("actConsoleCopy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &ServerConsole::copySelectedLines);
+    m_output->addAction(copy);
+    m_output->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     m_logFolder = new QLabel(
         QStringLiteral("Logs of the last runs: %1").arg(QDir::toNativeSeparators(logFolder)), this);
@@ -84,7 +111,7 @@ void ServerConsole::appendOutput(const QByteArray& bytes) {
 void ServerConsole::dropUnshownBeyondScrollBack() {
     qsizetype first = m_unshown.size();
     for (qsizetype lineEnds = 0; first > 0 && lineEnds <= scrollBackLines;)
-        lineEnds += m_unshown.at(--first).count('\n');
+        lineEnds += lineEndsAtTheEnd(m_unshown.at(--first), scrollBackLines + 1 - lineEnds);
     for (qsizetype i = 0; i < first; ++i)
         m_unshownBytes -= m_unshown.at(i).size();
     m_unshown.remove(0, first);
@@ -93,19 +120,21 @@ void ServerConsole::dropUnshownBeyondScrollBack() {
 void ServerConsole::showUnshown() {
     m_showTimer.stop();
     dropUnshownBeyondScrollBack();
-    QByteArray bytes;
-    bytes.reserve(m_unshownBytes);
-    for (const QByteArray& piece : std::as_const(m_unshown))
-        bytes += piece;
+    QByteArray bytes = m_unshown.size() == 1 ? m_unshown.first() : QByteArray(); // one piece: not copied
+    if (m_unshown.size() > 1) {
+        bytes.reserve(m_unshownBytes);
+        for (const QByteArray& piece : std::as_const(m_unshown))
+            bytes += piece;
+    }
     m_unshown.clear();
     m_unshownBytes = 0;
-    appendLines(m_lines.take(bytes, scrollBackLines));
+    appendLines(m_outputLines.take(bytes, scrollBackLines));
 }
 
 void ServerConsole::endRun() {
     showUnshown();
-    const QString rest = m_lines.rest();
-    m_lines = OutputLines();
+    const QString rest = m_outputLines.rest();
+    m_outputLines = OutputLines();
     if (!rest.isEmpty())
         appendLines({rest});
 }
@@ -115,33 +144,29 @@ void ServerConsole::noteEvent(const QString& text) {
     appendLines({QStringLiteral("[Tarnwick %1] %2").arg(QTime::currentTime().toString(u"HH:mm:ss"), text)});
 }
 
-void ServerConsole::appendLines(const QStringList& lines) {
+// Like a terminal, the view follows the newest line unless the operator has scrolled up to read.
+void ServerConsole::appendLines(QStringList lines) {
     if (lines.isEmpty())
         return;
-    dropOldestBlocksFor(lines.size());
-    m_output->appendPlainText(lines.join(QLatin1Char('\n'))); // one append for the whole batch
+    const QScrollBar* bar = m_output->verticalScrollBar();
+    const bool follow = bar->value() >= bar->maximum();
+    if (lines.size() >= m_shown->capacity() && m_output->selectionModel()->hasSelection())
+        m_output->clearSelection(); // every line selected is gone
+    m_shown->append(std::move(lines));
+    if (follow)
+        m_output->scrollToBottom();
 }
 
-// The block limit alone would drop the oldest lines one cursor move per line, laying out each of
-// them first; for a batch of thousands of lines that would be most of the cost of showing it. So
-// room is made here, by character position, which lays out nothing (when the batch fills the
-// scroll-back by itself, the old text goes at once). The document still reclaims the removed text:
-// memory stays flat over thousands of batches.
-void ServerConsole::dropOldestBlocksFor(qsizetype incoming) {
-    QTextDocument* document = m_output->document();
-    const qsizetype limit = document->maximumBlockCount();
-    if (limit <= 0 || document->isEmpty())
+void ServerConsole::copySelectedLines() {
+    QModelIndexList rows = m_output->selectionModel()->selectedRows();
+    if (rows.isEmpty())
         return;
-    if (incoming >= limit) {
-        m_output->clear();
-        return;
-    }
-    const qsizetype drop = document->blockCount() + incoming - limit;
-    if (drop <= 0)
-        return;
-    QTextCursor cursor(document);
-    cursor.setPosition(document->findBlockByNumber(int(drop)).position(), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    std::sort(rows.begin(), rows.end()); // in the order they were shown, not the order picked
+    QStringList text;
+    text.reserve(rows.size());
+    for (const QModelIndex& row : std::as_const(rows))
+        text << m_shown->line(row.row());
+    QGuiApplication::clipboard()->setText(text.join(QLatin1Char('\n')));
 }
 
 } // namespace tw

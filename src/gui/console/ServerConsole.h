@@ -6,9 +6,11 @@
 #include <QWidget>
 
 class QLabel;
-class QPlainTextEdit;
+class QListView;
 
 namespace tw {
+
+class ConsoleLines;
 
 // "Server Console": a window of its own showing the current server run's output as it comes,
 // read-only, with the folder of the run logs.
@@ -29,17 +31,20 @@ public:
     // The run's output ended: the unfinished last line, if any, is shown too.
     void endRun();
 
-    QPlainTextEdit& output() { return *m_output; }
+    QListView& output() { return *m_output; }
+    const ConsoleLines& lines() const { return *m_shown; }
 
 private:
     void showUnshown();
     void dropUnshownBeyondScrollBack();
-    void appendLines(const QStringList& lines);
-    void dropOldestBlocksFor(qsizetype incoming);
+    void appendLines(QStringList lines);
+    // The selected lines, in order, onto the clipboard.
+    void copySelectedLines();
 
-    QPlainTextEdit* m_output = nullptr;
+    ConsoleLines* m_shown = nullptr;
+    QListView* m_output = nullptr;
     QLabel* m_logFolder = nullptr;
-    OutputLines m_lines;
+    OutputLines m_outputLines;
     // Output not shown yet, as it came: a fast server's output is shown a few times a second, and
     // of each batch only the lines that stay in the scroll-back are decoded.
     QList<QByteArray> m_unshown;
