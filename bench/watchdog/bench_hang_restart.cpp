@@ -10,6 +10,7 @@
 #include "BenchFolder.h"
 #include "BenchTiming.h"
 #include "Controls.h"
+#include "ServerBench.h"
 #include "core/process/Supervisor.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QUdpSocket>
@@ -33,17 +33,6 @@ namespace {
 
 constexpr int patienceMs = 300'000; // far beyond the goal: only a launcher that never restarts
 
-// Processes events until `done` holds; false after `limitMs`.
-template <typename Done> bool waitFor(Done done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 // A UDP port nothing on this machine listens on now, so no other server answers for ours.
 quint16 freeUdpPort() {
@@ -52,10 +41,6 @@ quint16 freeUdpPort() {
     return probe.localPort();
 }
 
-void fail(const char* what) {
-    std::fprintf(stderr, "bench_hang_restart: %s\n", what);
-    std::exit(1);
-}
 
 } // namespace
 
@@ -65,8 +50,7 @@ int main(int argc, char* argv[]) {
     const int hangs = intOption(argc, argv, "hangs", 2);
     const DemoFolder demo(QString::fromStdString(textOption(argc, argv, "folder", "/tmp")));
     const QString installed = demo.root() + QStringLiteral("/HalfLife/hlds_linux");
-    if (server.isEmpty() || hangs < 1 || !QFile::copy(server, installed) ||
-        !QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
+    if (hangs < 1 || !installServer(server, installed)) {
         std::fprintf(stderr, "usage: bench_hang_restart --server HLDS_LINUX [--hangs N] [--folder DIR]\n");
         return 2;
     }
@@ -100,20 +84,20 @@ int main(int argc, char* argv[]) {
     std::vector<double> restartS;
     for (int hang = 0; hang < hangs; ++hang) {
         // the first answer comes when the grace is over and the first query is sent
-        if (!waitFor([&] { return starts == hang + 1 && !status.text().isEmpty(); }, patienceMs))
-            fail("the server never answered after its grace period");
+        if (!waitFor([&] { return starts == hang + 1 && !status.text().isEmpty(); }, patienceMs, 5))
+            fail("bench_hang_restart", "the server never answered after its grace period");
         const std::int64_t pid = supervisor.serverPid();
         const Clock::time_point silent = Clock::now();
         ::kill(pid_t(pid), SIGSTOP);
-        if (!waitFor([&] { return starts == hang + 2; }, patienceMs)) {
+        if (!waitFor([&] { return starts == hang + 2; }, patienceMs, 5)) {
             ::kill(pid_t(pid), SIGKILL); // never leave a stopped server behind
-            fail("the hung server was not started again");
+            fail("bench_hang_restart", "the hung server was not started again");
         }
         restartS.push_back(std::chrono::duration<double>(started - silent).count());
     }
 
     control<QAction>(*form, "mnuStop").trigger();
-    waitFor([&] { return supervisor.serverPid() == 0; }, patienceMs);
+    waitFor([&] { return supervisor.serverPid() == 0; }, patienceMs, 5);
 
     report("hangs", hangs);
     report("restart_s", median(restartS));

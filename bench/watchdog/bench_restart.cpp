@@ -13,13 +13,13 @@
 #include "BenchFolder.h"
 #include "BenchTiming.h"
 #include "Controls.h"
+#include "ServerBench.h"
 #include "core/process/WindowLookup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <csignal>
@@ -33,17 +33,6 @@ namespace {
 
 constexpr int patienceMs = 60'000;
 
-// Processes events until `done` holds; false after `limitMs` (a hung launcher ends the benchmark).
-template <typename Done> bool waitFor(Done done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QTest::qWait(1);
-    }
-    return true;
-}
 
 bool hasWindow(std::int64_t pid) {
     return pid != 0 && WindowOfProcess(platform::topLevelWindows(), pid) != 0;
@@ -66,10 +55,6 @@ std::unique_ptr<Form1> alwaysUpLauncher(const QString& folder, SilentPrompts& pr
     return form;
 }
 
-void fail(const char* what) {
-    std::fprintf(stderr, "bench_restart: %s\n", what);
-    std::exit(1);
-}
 
 } // namespace
 
@@ -80,8 +65,7 @@ int main(int argc, char* argv[]) {
     const int loopSeconds = intOption(argc, argv, "loop-seconds", 120);
     const DemoFolder demo(QString::fromStdString(textOption(argc, argv, "folder", "/tmp")));
     const QString installed = demo.root() + QStringLiteral("/HalfLife/hlds.exe");
-    if (server.isEmpty() || !QFile::copy(server, installed) ||
-        !QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
+    if (!installServer(server, installed)) {
         std::fprintf(
             stderr, "usage: bench_restart --server HLDS_EXE [--kills N] [--loop-seconds S] [--folder DIR]\n");
         return 2;
@@ -97,7 +81,7 @@ int main(int argc, char* argv[]) {
         const Clock::time_point start = Clock::now();
         auto started = platform::startProcess(request);
         if (!started || !waitFor([&] { return hasWindow(started->pid); }, patienceMs))
-            fail("the stand-in showed no window");
+            fail("bench_restart", "the stand-in showed no window");
         standinWindowMs.push_back(millisecondsSince(start));
         platform::terminateProcess(started->pid);
         platform::releaseProcess(*started);
@@ -112,7 +96,7 @@ int main(int argc, char* argv[]) {
         control<QAction>(*form, "mnuStart").trigger();
         supervisor.watchdogTick(); // the first start at once rather than a tick later
         if (!waitFor([&] { return hasWindow(supervisor.serverPid()); }, patienceMs))
-            fail("the first server never came up");
+            fail("bench_restart", "the first server never came up");
         for (int kill = 1; kill <= kills; ++kill) {
             const std::int64_t crashed = supervisor.serverPid();
             const Clock::time_point killed = Clock::now();
@@ -123,7 +107,7 @@ int main(int argc, char* argv[]) {
                         return pid != crashed && hasWindow(pid);
                     },
                     patienceMs))
-                fail("no restart after a kill");
+                fail("bench_restart", "no restart after a kill");
             windowMs.push_back(millisecondsSince(killed));
             processMs.push_back(std::chrono::duration<double, std::milli>(started - killed).count());
             QTest::qWait(200); // the new server settles before the next kill
