@@ -3,8 +3,8 @@
 // memory file system, so syncing to disk costs what it costs the operator), and a main window
 // over it that answers its own message boxes.
 
-#include "gui/window/Form1.h"
 #include "gui/common/UserPrompts.h"
+#include "gui/window/Form1.h"
 
 #include <QTemporaryDir>
 #include <memory>

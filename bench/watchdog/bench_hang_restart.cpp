@@ -17,9 +17,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFile>
 #include <QTest>
 #include <QUdpSocket>
 #include <csignal>
@@ -33,14 +33,12 @@ namespace {
 
 constexpr int patienceMs = 300'000; // far beyond the goal: only a launcher that never restarts
 
-
 // A UDP port nothing on this machine listens on now, so no other server answers for ours.
 quint16 freeUdpPort() {
     QUdpSocket probe;
     probe.bind(QHostAddress::LocalHost, 0);
     return probe.localPort();
 }
-
 
 } // namespace
 

@@ -33,7 +33,6 @@ namespace {
 
 constexpr int patienceMs = 60'000;
 
-
 bool hasWindow(std::int64_t pid) {
     return pid != 0 && WindowOfProcess(platform::topLevelWindows(), pid) != 0;
 }
@@ -54,7 +53,6 @@ std::unique_ptr<Form1> alwaysUpLauncher(const QString& folder, SilentPrompts& pr
     form->show();
     return form;
 }
-
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "BuildConfig.h"
-#include "gui/window/Form1.h"
 #include "core/files/LauncherFolder.h"
 #include "core/files/ServerFinder.h"
 #include "gui/tray/TrayWiring.h"
+#include "gui/window/Form1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Controls.h"
-#include "gui/window/Form1.h"
 #include "gui/common/UserPrompts.h"
+#include "gui/window/Form1.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

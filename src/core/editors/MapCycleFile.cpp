@@ -1,7 +1,7 @@
 #include "core/editors/MapCycleFile.h"
 
-#include "core/text/FieldReader.h"
 #include "core/files/TextFile.h"
+#include "core/text/FieldReader.h"
 
 namespace tw {
 

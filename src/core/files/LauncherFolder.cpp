@@ -1,8 +1,8 @@
 #include "core/files/LauncherFolder.h"
 
-#include "core/text/FieldReader.h"
 #include "core/files/LauncherFiles.h"
 #include "core/files/TextFile.h"
+#include "core/text/FieldReader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -16,9 +16,9 @@ namespace tw {
 QStringList serverImageNames();
 
 // The processes of `processes` that are servers of `halfLifeFolder`: their image name ends in the
-// image name of one of the servers (letter case ignored) and their program file, as `programPath` tells it, lies
-// directly in that folder. Servers of other folders, and processes whose program is not known,
-// are left out.
+// image name of one of the servers (letter case ignored) and their program file, as `programPath` tells it,
+// lies directly in that folder. Servers of other folders, and processes whose program is not known, are left
+// out.
 std::vector<std::int64_t> serversOfFolder(const std::vector<platform::ProcessEntry>& processes,
                                           const std::function<std::string(std::int64_t)>& programPath,
                                           const QString& halfLifeFolder);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Platform.h"
 #include "core/process/CrashBrake.h"
+#include "platform/Platform.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

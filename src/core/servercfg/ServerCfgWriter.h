@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/files/ErrorControl.h"
-#include "core/text/TextFileFormat.h"
 #include "core/servercfg/ServerVariableTable.h"
+#include "core/text/TextFileFormat.h"
 
 #include <QStringList>
 

@@ -9,7 +9,8 @@ void WindowMessages::showMessage(const QString& text, QMessageBox::Icon icon, co
 }
 
 void WindowMessages::reportError(const Failure& failure) const {
-    m_prompts.message(&m_window, QStringLiteral("Tarnwick"), ErrorControl::reportText(failure), QMessageBox::NoIcon);
+    m_prompts.message(&m_window, QStringLiteral("Tarnwick"), ErrorControl::reportText(failure),
+                      QMessageBox::NoIcon);
 }
 
 QString WindowMessages::chooseFolder(const QString& prompt) const {

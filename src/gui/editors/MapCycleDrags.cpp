@@ -1,8 +1,8 @@
 #include "gui/editors/MapCycleDrags.h"
 
+#include "core/editors/MapCycleFile.h"
 #include "gui/editors/EditorWidgets.h"
 #include "gui/editors/MapCycleEditor.h"
-#include "core/editors/MapCycleFile.h"
 
 #include <QApplication>
 #include <QDrag>

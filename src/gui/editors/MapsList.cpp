@@ -1,7 +1,7 @@
 #include "gui/editors/MapsList.h"
 
-#include "gui/editors/EditorWidgets.h"
 #include "core/editors/MapCycleFile.h"
+#include "gui/editors/EditorWidgets.h"
 
 #include <QDir>
 #include <QListWidget>

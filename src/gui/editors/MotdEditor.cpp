@@ -20,8 +20,8 @@ QString webAddress() {
 }
 } // namespace
 
-MotdEditor::MotdEditor(const MotdWidgets& widgets, const LauncherSession& session, const WindowMessages& messages,
-                       QObject* parent)
+MotdEditor::MotdEditor(const MotdWidgets& widgets, const LauncherSession& session,
+                       const WindowMessages& messages, QObject* parent)
     : QObject(parent)
     , m_widgets(widgets)
     , m_session(session)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Platform.h"
 #include "core/process/CommandLine.h"
 #include "core/process/Supervisor.h"
+#include "platform/Platform.h"
 
 #include <QMessageBox>
 #include <QObject>

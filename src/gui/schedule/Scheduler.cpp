@@ -1,8 +1,8 @@
 #include "gui/schedule/Scheduler.h"
 
-#include "core/text/CheckBoxValue.h"
 #include "core/process/Supervisor.h"
 #include "core/schedule/ScheduleRules.h"
+#include "core/text/CheckBoxValue.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

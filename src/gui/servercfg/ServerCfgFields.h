@@ -31,8 +31,8 @@ class ServerCfgFields final : public QObject {
     Q_OBJECT
 public:
     // `fields`: the window's variable fields, found by their object names.
-    ServerCfgFields(const ServerCfgWidgets& widgets, VariableFieldControls fields, const LauncherSession& session,
-                    const WindowMessages& messages, QObject* parent);
+    ServerCfgFields(const ServerCfgWidgets& widgets, VariableFieldControls fields,
+                    const LauncherSession& session, const WindowMessages& messages, QObject* parent);
 
     // Fills the chase-camera modes and the schedule's hour and minute lists.
     void FillComboLists();

@@ -9,7 +9,6 @@
 
 namespace tw {
 
-
 VariableFieldControls::VariableFieldControls(QWidget& form) {
     QStringList names = writeOnEditControls();
     for (const ServerVariableRow& row : serverVariableTable())

@@ -18,9 +18,9 @@ class WindowMessages;
 
 // What the version check needs besides its menu item.
 struct VersionCheckSetup {
-    QUrl versionUrl;               // empty: the published version file
-    QString installedVersionFile;  // the launcher's own twversion.txt
-    ProgramStarter startProgram;   // null: the platform's own (the browser)
+    QUrl versionUrl;              // empty: the published version file
+    QString installedVersionFile; // the launcher's own twversion.txt
+    ProgramStarter startProgram;  // null: the platform's own (the browser)
 };
 
 namespace fetch {

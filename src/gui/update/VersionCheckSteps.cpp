@@ -1,13 +1,13 @@
 // The steps after the published version file has arrived: keep a copy, read both versions,
 // compare them and point the operator at the web site when they differ.
 #include "BuildConfig.h"
-#include "core/session/LauncherSession.h"
-#include "gui/common/WindowMessages.h"
 #include "core/files/TextFile.h"
+#include "core/session/LauncherSession.h"
 #include "core/update/BrowserChoice.h"
 #include "core/update/DownloadedCopy.h"
-#include "gui/update/VersionCheck.h"
 #include "core/update/VersionNumber.h"
+#include "gui/common/WindowMessages.h"
+#include "gui/update/VersionCheck.h"
 
 #include <QDir>
 
@@ -29,11 +29,11 @@ void VersionCheck::compareWithPublished(const QByteArray& published) {
         return;
 
     m_messages.showMessage(QStringLiteral("Client = [") + *client + QStringLiteral("] Server = [") + *server +
-                       QLatin1Char(']'));
+                           QLatin1Char(']'));
     if (sameVersion(*client, *server))
         m_messages.showMessage(QStringLiteral("Current version [") + *server +
-                               QStringLiteral("] installed on client"),
-                           QMessageBox::Information);
+                                   QStringLiteral("] installed on client"),
+                               QMessageBox::Information);
     else
         openWebSite();
 }
@@ -44,14 +44,14 @@ std::optional<QString> VersionCheck::readInstalledVersion() {
     auto text = readTextFile(path);
     if (std::holds_alternative<Failure>(text)) {
         m_messages.showMessage(QStringLiteral("The installed version file %1 cannot be read: %2.")
-                               .arg(shown, std::get<Failure>(text).description()),
-                           QMessageBox::Warning);
+                                   .arg(shown, std::get<Failure>(text).description()),
+                               QMessageBox::Warning);
         return std::nullopt;
     }
     std::optional<QString> version = versionText(std::get<QString>(text));
     if (!version)
         m_messages.showMessage(QStringLiteral("The installed version file %1 holds no version.").arg(shown),
-                           QMessageBox::Warning);
+                               QMessageBox::Warning);
     return version;
 }
 
@@ -64,7 +64,7 @@ std::optional<QString> VersionCheck::readPublishedVersion(const QString& copyPat
     std::optional<QString> version = versionText(std::get<QString>(text));
     if (!version)
         m_messages.showMessage(QStringLiteral("The version file from %1 holds no version.").arg(hostName()),
-                           QMessageBox::Warning);
+                               QMessageBox::Warning);
     return version;
 }
 
@@ -75,7 +75,7 @@ void VersionCheck::openWebSite() {
         return;
     // no browser, or it would not start: tell the operator where to look instead
     m_messages.showMessage(QStringLiteral("Please go to ") + QString::fromUtf8(build::webSite) +
-                       QStringLiteral(" for updates"));
+                           QStringLiteral(" for updates"));
 }
 
 } // namespace tw

@@ -1,7 +1,7 @@
 // Offering a server found in the usual places while no Half-Life folder is set.
-#include "gui/window/Form1.h"
 #include "core/files/ServerFinder.h"
 #include "core/session/LauncherSession.h"
+#include "gui/window/Form1.h"
 #include "ui_Form1.h"
 
 #include <QDir>
