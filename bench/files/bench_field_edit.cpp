@@ -1,6 +1,7 @@
 // One edit of a server.cfg field until the file is durably replaced (the launcher's own path: the
-// change event, the 45 lines, a temporary file synced to disk and renamed), against plain C++
-// writing the same bytes to a temporary file, fsync and rename. Runs alternate between the two.
+// change event, the 45 lines, a temporary file synced to disk, renamed, and the folder synced so the
+// rename itself lasts), against plain C++ doing the same durable replace: the same bytes to a
+// temporary file, fsync, rename, fsync of the folder. Runs alternate between the two.
 //
 //   bench_field_edit [--runs N] [--folder DIR]      prints ours_ms and baseline_ms (medians)
 #include "BenchFolder.h"
@@ -25,13 +26,20 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The plain way: temporary file, write, fsync, close, rename.
+// The plain way: temporary file, write, fsync, close, rename, then fsync of the folder, without
+// which the rename may be lost in a power cut.
 void replaceDurably(const std::string& target, const QByteArray& bytes) {
     const std::string temporary = target + ".tmp";
+    const std::string folder = target.substr(0, target.find_last_of('/') + 1) + ".";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || ::write(fd, bytes.constData(), std::size_t(bytes.size())) != bytes.size() ||
         ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
         std::perror("bench_field_edit: plain write");
+        std::exit(1);
+    }
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0 || ::fsync(folderFd) != 0 || ::close(folderFd) != 0) {
+        std::perror("bench_field_edit: folder sync");
         std::exit(1);
     }
 }
