@@ -7,7 +7,8 @@ a fresh copy of the demo folder, and everything is checked from outside, over X 
      one line changes, to the same variable with another value, and the file keeps its CR LF lines;
   3. Server > Start Server starts the Win32 stand-in server in the Half-Life folder (its start
      record names the program and the folder);
-  4. Server > Stop Server ends it.
+  4. the launcher then hides in the notification area, comes back on a double-click on its tray
+     icon, and Server > Stop Server ends the stand-in.
 
 usage: endtoend.py TARNWICK_EXE STANDIN_HLDS_EXE DEMO_FOLDER
 Needs DISPLAY (a window manager running), wine, xdotool, xprop and ImageMagick's import.
@@ -61,6 +62,19 @@ def windows_titled(title):
 def window_pid(window):
     text = subprocess.run(["xprop", "-id", str(window), "_NET_WM_PID"], capture_output=True).stdout.decode()
     return int(text.split("=")[1]) if "=" in text else None
+
+
+def viewable(window):
+    """Whether the window is mapped and shown on the X server."""
+    state = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True).stdout.decode()
+    return "Map State: IsViewable" in state
+
+
+def double_click_tray_icon():
+    """A double-click on the rightmost icon of the tray host (trayer, placed at the top right)."""
+    width = int(output("xdotool", "getdisplaygeometry").split()[0])
+    subprocess.run(["xdotool", "mousemove", "--sync", str(width - 12), "12", "click", "--repeat", "2",
+                    "--delay", "80", "1"], check=True)
 
 
 def title_of(window):
@@ -300,7 +314,13 @@ def main(launcher, standin, demo):
         running = wait_for("the stand-in's process", lambda: processes_of(server_program))
         print("PASS Start Server started %s in %s (Linux pid %s)" % (started["argv"][0], started["cwd"], running))
 
-        # 4. Server > Stop Server ends it
+        # 4. Server > Stop Server ends it. After a start whose server lives the launcher hides in the
+        # notification area; the operator brings it back with a double-click on its icon, the one
+        # icon in the tray host (trayer, at the top right of the screen)
+        wait_for("the launcher to hide in the tray", lambda: not viewable(window), patience=30)
+        double_click_tray_icon()
+        wait_for("the launcher to come back from the tray", lambda: viewable(window), patience=30)
+        print("PASS the launcher hid in the tray after the start and came back on a double-click on its icon")
         keys(window, "alt", "Right", "Down", "Down", "Down", "Return")
         wait_for("the stand-in to end", lambda: not processes_of(server_program), patience=30)
         print("PASS Stop Server ended the stand-in")
