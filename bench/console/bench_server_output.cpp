@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -64,6 +66,13 @@ double launcherRunMs(const QString& lines, const QString& logs, ServerConsole& c
     while (!platform::processHasEnded(*process))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     platform::releaseProcess(*process);
+    // a line of the launcher's own last, shown and drawn before the next run begins, so that the
+    // next run's last line is seen to come
+    console.noteEvent(QStringLiteral("run measured"));
+    console.endRun();
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
     return spent;
 }
 

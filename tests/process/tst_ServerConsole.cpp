@@ -43,6 +43,7 @@ private slots:
     void menuOpensAWindowBesideTheMainWindow();
     void showsTheServersLinesAsTheyCome();
     void fastWriterIsShownAndKept();
+    void notesKeepTheirPlaceAndComeWithTheOutput();
     void scrollBackKeepsTheNewestLines_data();
     void scrollBackKeepsTheNewestLines();
     void staysWhereTheOperatorScrolledUp();
@@ -92,6 +93,7 @@ void tst_ServerConsole::menuOpensAWindowBesideTheMainWindow() {
     QCOMPARE(output.model(), &console.lines());
     QCOMPARE(output.editTriggers(), QAbstractItemView::NoEditTriggers);
     console.noteEvent(QStringLiteral("a line to try"));
+    QTRY_COMPARE(console.lines().rowCount(), 1);
     QVERIFY(!(console.lines().flags(console.lines().index(0)) & Qt::ItemIsEditable));
     QVERIFY(console.lines().capacity() >= 2000);
     auto* logFolder = console.findChild<QLabel*>(QStringLiteral("lblLogFolder"));
@@ -160,6 +162,34 @@ void tst_ServerConsole::fastWriterIsShownAndKept() {
     QCOMPARE(logged.size(), 100001); // the last line ends with a newline
     QCOMPARE(logged.at(0), QByteArray("1"));
     QCOMPARE(logged.at(99999), QByteArray("100000"));
+}
+
+void tst_ServerConsole::notesKeepTheirPlaceAndComeWithTheOutput() {
+    ServerConsole console(m_logFolder);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    const ConsoleLines& shown = console.lines();
+    console.appendOutput("before\nsplit ");
+    console.noteEvent(QStringLiteral("restarted"));
+    console.appendOutput("line\nafter\n");
+    QTRY_COMPARE(shown.rowCount(), 4);
+    QCOMPARE(shown.line(0), QStringLiteral("before"));
+    QVERIFY2(shown.line(1).endsWith(QStringLiteral("] restarted")), qPrintable(shown.line(1)));
+    QCOMPARE(shown.line(2), QStringLiteral("split line"));
+    QCOMPARE(shown.line(3), QStringLiteral("after"));
+
+    // a note and the burst after it reach the view as one change, however much came
+    QList<QByteArray> changes;
+    for (const auto signal : {&ConsoleLines::rowsInserted, &ConsoleLines::rowsRemoved})
+        connect(&shown, signal, this, [&changes] { changes << "rows"; });
+    connect(&shown, &ConsoleLines::dataChanged, this, [&changes] { changes << "text"; });
+    connect(&shown, &ConsoleLines::layoutChanged, this, [&changes] { changes << "layout"; });
+    connect(&shown, &ConsoleLines::modelReset, this, [&changes] { changes << "reset"; });
+    console.noteEvent(QStringLiteral("started again"));
+    console.appendOutput(numberedLines(1, ServerConsole::scrollBackLines + 10));
+    QTRY_COMPARE(lastLine(shown), QString::number(ServerConsole::scrollBackLines + 10));
+    QCOMPARE(changes, QList<QByteArray>{"reset"});
+    QCOMPARE(firstLine(shown), QStringLiteral("11"));
 }
 
 void tst_ServerConsole::scrollBackKeepsTheNewestLines_data() {

@@ -14,6 +14,15 @@ using tw::test::PipedCommand;
 
 namespace {
 
+// The lines "1" to "last", each ended by a line feed: about 5 bytes a line, so a few thousand
+// span several of the blocks output is counted in.
+QByteArray numberedLines(int last) {
+    QByteArray bytes;
+    for (int i = 1; i <= last; ++i)
+        bytes += QByteArray::number(i) + '\n';
+    return bytes;
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -26,6 +35,8 @@ class tst_ServerOutput : public QObject {
 private slots:
     void linesFromPieces_data();
     void linesFromPieces();
+    void lineFeedsCountedBack_data();
+    void lineFeedsCountedBack();
     void readsWhatIsThereWithoutWaitingForTheEnd();
     void fastWriterNeverStalls();
     void logKeepsTheNewestRuns();
@@ -63,6 +74,10 @@ void tst_ServerOutput::linesFromPieces_data() {
     QTest::newRow("a piece of more lines than kept drops the unfinished one before it")
         << QList<QByteArray>{"old", " part\n1\n2\n3\n"} << qsizetype(2)
         << QStringList{QStringLiteral("2"), QStringLiteral("3")} << QString();
+    QTest::newRow("the last lines of a burst of many blocks")
+        << QList<QByteArray>{"old part", numberedLines(10000) + "tail"} << qsizetype(3)
+        << QStringList{QStringLiteral("9998"), QStringLiteral("9999"), QStringLiteral("10000")}
+        << QStringLiteral("tail");
     QTest::newRow("the unfinished end of such a piece waits for the next")
         << QList<QByteArray>{"x\n1\n2\n3\nta", "il\n"} << qsizetype(2)
         << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("tail")} << QString();
@@ -76,9 +91,42 @@ void tst_ServerOutput::linesFromPieces() {
     OutputLines splitter;
     QStringList got;
     for (const QByteArray& piece : pieces)
-        got << splitter.take(piece, keepLast);
+        got << decodedLines(splitter.take(piece, keepLast));
     QCOMPARE(got, lines);
-    QCOMPARE(splitter.rest(), rest);
+    QCOMPARE(decodedLine(splitter.rest()), rest);
+}
+
+void tst_ServerOutput::lineFeedsCountedBack_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("most");
+    QTest::addColumn<qsizetype>("found");
+    QTest::addColumn<QByteArray>("after"); // what follows the `most`-th line feed, if there is one
+
+    const QByteArray lines = numberedLines(10000);
+    QTest::newRow("none there") << QByteArray("no line feed") << qsizetype(2) << qsizetype(0) << QByteArray();
+    QTest::newRow("the last, at the very end") << lines << qsizetype(1) << qsizetype(1) << QByteArray();
+    QTest::newRow("after an unfinished line")
+        << QByteArray("a\nb\nunfinished") << qsizetype(2) << qsizetype(2) << QByteArray("b\nunfinished");
+    QTest::newRow("several blocks back")
+        << lines << qsizetype(5001) << qsizetype(5001) << lines.mid(numberedLines(5000).size());
+    QTest::newRow("the first, at the very start")
+        << QByteArray("\n") + lines << qsizetype(10001) << qsizetype(10001) << lines;
+    QTest::newRow("fewer than asked for") << lines << qsizetype(20000) << qsizetype(10000) << QByteArray();
+}
+
+void tst_ServerOutput::lineFeedsCountedBack() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, most);
+    QFETCH(qsizetype, found);
+    QFETCH(QByteArray, after);
+    const LineFeedsBack back = lineFeedsBack(bytes, most);
+    QCOMPARE(back.found, found);
+    if (found < most) {
+        QCOMPARE(back.at, qsizetype(-1));
+    } else {
+        QCOMPARE(bytes.at(back.at), '\n');
+        QCOMPARE(bytes.mid(back.at + 1), after);
+    }
 }
 
 void tst_ServerOutput::readsWhatIsThereWithoutWaitingForTheEnd() {
@@ -107,7 +155,7 @@ void tst_ServerOutput::fastWriterNeverStalls() {
     OutputLines splitter;
     QStringList lines;
     connect(&reader, &ServerOutputReader::received, this,
-            [&](const QByteArray& piece) { lines << splitter.take(piece); });
+            [&](const QByteArray& piece) { lines << decodedLines(splitter.take(piece)); });
 
     QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, 60000);
     QTRY_VERIFY(command.hasEnded());

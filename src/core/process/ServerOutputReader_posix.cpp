@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tw {
 
@@ -17,7 +18,7 @@ constexpr qsizetype maxBytesPerWakeUp = 1024 * 1024;
 struct ServerOutputReader::Backend {
     int fd = -1;
     QSocketNotifier* notifier = nullptr;
-    QByteArray buffer; // allocated at the first output
+    QByteArray buffer; // taken when output comes, and handed on whole when much came at once
     ~Backend() {
         delete notifier; // before the descriptor it watches is closed
         if (fd >= 0)
@@ -55,8 +56,13 @@ ServerOutputReader::ServerOutputReader(std::intptr_t output, QObject* parent)
         }
         if (atEnd)
             m_backend->notifier->setEnabled(false);
-        if (size > 0)
+        if (size >= buffer.size() / 4) {
+            // much came: the buffer itself is handed on, and the next wake-up takes a new one
+            buffer.truncate(size);
+            emit received(std::exchange(buffer, QByteArray()));
+        } else if (size > 0) {
             emit received(buffer.first(size));
+        }
         if (atEnd)
             emit ended();
     });

@@ -1,68 +1,121 @@
 #include "gui/console/ConsoleLines.h"
 
+#include "core/process/OutputLines.h"
+
+#include <QStringList>
 #include <algorithm>
 
 namespace tw {
+
+namespace {
+// Where each line of `lines`, whole lines ended by line feeds, starts.
+QList<qsizetype> lineStarts(QByteArrayView lines) {
+    QList<qsizetype> starts;
+    for (qsizetype at = 0; at < lines.size(); at = lines.indexOf('\n', at) + 1)
+        starts << at;
+    return starts;
+}
+
+// The longest of the lines starting at `starts`, the last of which ends at `end`, without its
+// line feed.
+qsizetype widestOf(const QList<qsizetype>& starts, qsizetype end) {
+    qsizetype widest = 0;
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype next = i + 1 < starts.size() ? starts.at(i + 1) : end;
+        widest = std::max(widest, next - starts.at(i) - 1);
+    }
+    return widest;
+}
+} // namespace
 
 ConsoleLines::ConsoleLines(int capacity, QObject* parent)
     : QAbstractListModel(parent)
     , m_capacity(capacity) {}
 
 int ConsoleLines::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return parent.isValid() ? 0 : int(m_starts.size());
 }
 
 QVariant ConsoleLines::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    return m_lines.at(index.row());
+    return line(index.row());
 }
 
-namespace {
-int widestOf(const QStringList& lines) {
-    qsizetype widest = 0;
-    for (const QString& line : lines)
-        widest = std::max(widest, line.size());
-    return int(widest);
+QByteArrayView ConsoleLines::bytesOf(int row) const {
+    const qsizetype start = m_starts.at(row) - m_dropped;
+    const qsizetype end = row + 1 < m_starts.size() ? m_starts.at(row + 1) - m_dropped : m_bytes.size();
+    return QByteArrayView(m_bytes).sliced(start, end - start - 1);
 }
-} // namespace
+
+QString ConsoleLines::line(int row) const {
+    return decodedLine(bytesOf(row));
+}
 
 int ConsoleLines::widestLine() const {
-    return widestOf(m_lines);
+    return int(widestOf(m_starts, m_dropped + m_bytes.size()));
 }
 
-void ConsoleLines::append(QStringList lines) {
+QString ConsoleLines::text() const {
+    return decodedLines(m_bytes).join(QLatin1Char('\n'));
+}
+
+void ConsoleLines::dropOldest(qsizetype count) {
+    const qsizetype keptFrom = count < m_starts.size() ? m_starts.at(count) : m_dropped + m_bytes.size();
+    m_bytes.remove(0, keptFrom - m_dropped); // the array only moves its start: no byte is copied
+    m_dropped = keptFrom;
+    m_starts.remove(0, count);
+}
+
+ConsoleLines::Appended ConsoleLines::append(QByteArrayView lines) {
     if (lines.isEmpty())
-        return;
-    if (lines.size() >= m_capacity) {
-        lines.remove(0, lines.size() - m_capacity);
-        if (m_lines.size() == m_capacity) {
-            // every row stays and shows another line: the rows need no new layout, only drawing,
-            // unless a line is wider than any before
-            if (widestOf(lines) > widestLine()) {
-                emit layoutAboutToBeChanged();
-                m_lines = std::move(lines);
-                emit layoutChanged();
-            } else {
-                m_lines = std::move(lines);
-                emit dataChanged(index(0), index(m_capacity - 1), {Qt::DisplayRole});
-            }
-            return;
+        return Appended::Rows;
+    if (!lines.endsWith('\n'))
+        return append(QByteArray(lines.toByteArray() + '\n'));
+    QList<qsizetype> starts = lineStarts(lines);
+    if (starts.size() >= m_capacity) {
+        // the batch alone fills the scroll-back: its newest lines replace every row
+        const qsizetype from = starts.at(starts.size() - m_capacity);
+        starts.remove(0, starts.size() - m_capacity);
+        for (qsizetype& start : starts)
+            start -= from;
+        const QByteArray kept = lines.sliced(from).toByteArray();
+        if (m_starts.size() != m_capacity) {
+            beginResetModel();
+            m_bytes = kept;
+            m_starts = std::move(starts);
+            m_dropped = 0;
+            endResetModel();
+            return Appended::Rows;
         }
-        beginResetModel();
-        m_lines = std::move(lines);
-        endResetModel();
-        return;
+        // every row stays and shows another line: the rows need no new layout, only drawing,
+        // unless a line is wider than any before
+        const bool wider = widestOf(starts, kept.size()) > widestLine();
+        if (wider)
+            emit layoutAboutToBeChanged();
+        m_bytes = kept;
+        m_starts = std::move(starts);
+        m_dropped = 0;
+        if (wider) {
+            emit layoutChanged();
+            return Appended::WiderText;
+        }
+        emit dataChanged(index(0), index(m_capacity - 1), {Qt::DisplayRole});
+        return Appended::Text;
     }
-    if (const qsizetype drop = m_lines.size() + lines.size() - m_capacity; drop > 0) {
+    if (const qsizetype drop = m_starts.size() + starts.size() - m_capacity; drop > 0) {
         beginRemoveRows({}, 0, int(drop - 1));
-        m_lines.remove(0, drop); // the list only moves its start: no line is copied
+        dropOldest(drop);
         endRemoveRows();
     }
-    const int first = int(m_lines.size());
-    beginInsertRows({}, first, first + int(lines.size()) - 1);
-    m_lines.append(std::move(lines));
+    const int first = int(m_starts.size());
+    beginInsertRows({}, first, first + int(starts.size()) - 1);
+    const qsizetype offset = m_dropped + m_bytes.size();
+    for (const qsizetype start : std::as_const(starts))
+        m_starts << offset + start;
+    m_bytes += lines;
     endInsertRows();
+    return Appended::Rows;
 }
 
 } // namespace tw

@@ -15,26 +15,19 @@
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace tw {
 
 namespace {
-// Output waiting to be shown beyond this much is cut down to what the scroll-back keeps.
-constexpr qsizetype unshownBytesToTrim = 1024 * 1024;
-
-// The line ends in the end of `bytes`: counted back from its end a block at a time until there are
-// `most` of them, so a piece of megabytes is read only about as far back as the scroll-back keeps.
-qsizetype lineEndsAtTheEnd(QByteArrayView bytes, qsizetype most) {
-    constexpr qsizetype block = 4096;
-    qsizetype found = 0;
-    for (qsizetype end = bytes.size(); end > 0 && found < most; end -= block)
-        found += std::count(bytes.begin() + std::max<qsizetype>(0, end - block), bytes.begin() + end, '\n');
-    return found;
-}
+// Output waiting to be shown is cut down to what the scroll-back keeps each time this much more
+// has come: enough that looking back for the scroll-back's lines costs little per byte read.
+constexpr qsizetype unshownBytesBetweenTrims = 1024 * 1024;
 } // namespace
 
 ServerConsole::ServerConsole(const QString& logFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window)
+    , m_unshownBytesToTrim(unshownBytesBetweenTrims) {
     setObjectName(QStringLiteral("frmServerConsole"));
     setWindowTitle(QStringLiteral("Server Console"));
 
@@ -100,8 +93,12 @@ void ServerConsole::beginRun(const QString& logPath, const QString& problem) {
 void ServerConsole::appendOutput(const QByteArray& bytes) {
     m_unshown.append(bytes);
     m_unshownBytes += bytes.size();
-    if (m_unshownBytes > unshownBytesToTrim)
+    if (m_unshownBytes > m_unshownBytesToTrim)
         dropUnshownBeyondScrollBack();
+    showSoon();
+}
+
+void ServerConsole::showSoon() {
     if (!m_showTimer.isActive())
         m_showTimer.start();
 }
@@ -111,14 +108,16 @@ void ServerConsole::appendOutput(const QByteArray& bytes) {
 void ServerConsole::dropUnshownBeyondScrollBack() {
     qsizetype first = m_unshown.size();
     for (qsizetype lineEnds = 0; first > 0 && lineEnds <= scrollBackLines;)
-        lineEnds += lineEndsAtTheEnd(m_unshown.at(--first), scrollBackLines + 1 - lineEnds);
+        lineEnds += lineFeedsBack(m_unshown.at(--first), scrollBackLines + 1 - lineEnds).found;
     for (qsizetype i = 0; i < first; ++i)
         m_unshownBytes -= m_unshown.at(i).size();
     m_unshown.remove(0, first);
+    m_unshownBytesToTrim = m_unshownBytes + unshownBytesBetweenTrims;
 }
 
-void ServerConsole::showUnshown() {
-    m_showTimer.stop();
+void ServerConsole::takeUnshownLines() {
+    if (m_unshown.isEmpty())
+        return;
     dropUnshownBeyondScrollBack();
     QByteArray bytes = m_unshown.size() == 1 ? m_unshown.first() : QByteArray(); // one piece: not copied
     if (m_unshown.size() > 1) {
@@ -128,32 +127,42 @@ void ServerConsole::showUnshown() {
     }
     m_unshown.clear();
     m_unshownBytes = 0;
-    appendLines(m_outputLines.take(bytes, scrollBackLines));
+    m_unshownBytesToTrim = unshownBytesBetweenTrims;
+    m_unshownLines += m_outputLines.take(bytes, scrollBackLines);
+}
+
+void ServerConsole::showUnshown() {
+    m_showTimer.stop();
+    takeUnshownLines();
+    appendLines(std::exchange(m_unshownLines, {}));
 }
 
 void ServerConsole::endRun() {
-    showUnshown();
-    const QString rest = m_outputLines.rest();
+    takeUnshownLines();
+    if (!m_outputLines.rest().isEmpty())
+        m_unshownLines += m_outputLines.rest() + '\n';
     m_outputLines = OutputLines();
-    if (!rest.isEmpty())
-        appendLines({rest});
+    showUnshown();
 }
 
 void ServerConsole::noteEvent(const QString& text) {
-    showUnshown(); // the note follows the output that came before it
-    appendLines({QStringLiteral("[Tarnwick %1] %2").arg(QTime::currentTime().toString(u"HH:mm:ss"), text)});
+    takeUnshownLines(); // the note follows the output that came before it
+    m_unshownLines +=
+        QStringLiteral("[Tarnwick %1] %2\n").arg(QTime::currentTime().toString(u"HH:mm:ss"), text).toUtf8();
+    showSoon();
 }
 
 // Like a terminal, the view follows the newest line unless the operator has scrolled up to read.
-void ServerConsole::appendLines(QStringList lines) {
+void ServerConsole::appendLines(const QByteArray& lines) {
     if (lines.isEmpty())
         return;
     const QScrollBar* bar = m_output->verticalScrollBar();
     const bool follow = bar->value() >= bar->maximum();
-    if (lines.size() >= m_shown->capacity() && m_output->selectionModel()->hasSelection())
+    const ConsoleLines::Appended appended = m_shown->append(lines);
+    if (appended != ConsoleLines::Appended::Rows && m_output->selectionModel()->hasSelection())
         m_output->clearSelection(); // every line selected is gone
-    m_shown->append(std::move(lines));
-    if (follow)
+    // rows that only show other text stay where they are: the view is still at the newest line
+    if (follow && appended != ConsoleLines::Appended::Text)
         m_output->scrollToBottom();
 }
 

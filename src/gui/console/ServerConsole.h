@@ -26,9 +26,10 @@ public:
     // A new run: its output follows this line.
     void beginRun(const QString& logPath, const QString& problem);
     void appendOutput(const QByteArray& bytes);
-    // Something the launcher did to the server (a restart, a hang), set apart from its output.
+    // Something the launcher did to the server (a restart, a hang), set apart from its output. It
+    // is shown with the output that follows it, in one go.
     void noteEvent(const QString& text);
-    // The run's output ended: the unfinished last line, if any, is shown too.
+    // The run's output ended: everything not shown yet is shown now, the unfinished last line too.
     void endRun();
 
     QListView& output() { return *m_output; }
@@ -36,8 +37,11 @@ public:
 
 private:
     void showUnshown();
+    void showSoon();
     void dropUnshownBeyondScrollBack();
-    void appendLines(QStringList lines);
+    // The output not shown yet, cut into lines after those already waiting.
+    void takeUnshownLines();
+    void appendLines(const QByteArray& lines);
     // The selected lines, in order, onto the clipboard.
     void copySelectedLines();
 
@@ -45,10 +49,14 @@ private:
     QListView* m_output = nullptr;
     QLabel* m_logFolder = nullptr;
     OutputLines m_outputLines;
-    // Output not shown yet, as it came: a fast server's output is shown a few times a second, and
-    // of each batch only the lines that stay in the scroll-back are decoded.
+    // What is not shown yet: whole lines (the launcher's notes, and the output that came before
+    // them), then output as it came. The console changes at most a few times a second, however
+    // fast a server writes, and of each batch only the lines that stay in the scroll-back are kept.
+    QByteArray m_unshownLines;
     QList<QByteArray> m_unshown;
     qsizetype m_unshownBytes = 0;
+    // Output beyond this many bytes is cut down to what the scroll-back keeps.
+    qsizetype m_unshownBytesToTrim;
     QTimer m_showTimer;
 };
 

@@ -170,6 +170,9 @@ bool openOutputPipe(Fd& readEnd, Fd& writeEnd) {
         return false;
     readEnd.reset(fds[0]);
     writeEnd.reset(fds[1]);
+    // as roomy as an unprivileged process may ask for: a server that writes fast blocks less often
+    // and the launcher wakes less often; where it is refused, the pipe keeps its default size
+    (void)fcntl(readEnd.get(), F_SETPIPE_SZ, 1024 * 1024);
     const int flags = fcntl(readEnd.get(), F_GETFL);
     return flags >= 0 && fcntl(readEnd.get(), F_SETFL, flags | O_NONBLOCK) == 0;
 }
