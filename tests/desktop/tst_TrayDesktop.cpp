@@ -23,12 +23,13 @@ private slots:
 namespace {
 
 constexpr int holdMs = 1500; // how long a reached state must last
+const QStringList openbox{QStringLiteral("openbox"), QStringLiteral("--sm-disable")};
 
 // The window manager of each desktop; an empty list is a desktop without one.
 void addDesktopRows() {
     QTest::addColumn<QStringList>("windowManager");
     QTest::addColumn<int>("cycles");
-    QTest::newRow("openbox") << QStringList{QStringLiteral("openbox"), QStringLiteral("--sm-disable")} << 20;
+    QTest::newRow("openbox") << openbox << 20;
     QTest::newRow("xfwm4") << QStringList{QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")} << 5;
     QTest::newRow("no window manager") << QStringList{} << 5;
 }
@@ -85,6 +86,21 @@ private:
     bool m_managed;
 };
 
+// The launcher started on a private desktop run by `windowManager` (none when it is empty) with
+// the tray host, and the checks made of its main window.
+struct DesktopLauncher {
+    explicit DesktopLauncher(const QStringList& windowManager)
+        : desktop(windowManager)
+        , launcher(desktop.environment())
+        , problem(desktop.problem().isEmpty() ? launcher.start() : desktop.problem())
+        , check(launcher, !windowManager.isEmpty()) {}
+
+    PrivateDesktop desktop;
+    LauncherProcess launcher;
+    QString problem; // why the desktop or the launcher could not be started
+    TrayCheck check;
+};
+
 // A window of the launcher other than the main window, titled `title` and on screen.
 xcb_window_t shownWindow(LauncherProcess& launcher, const QString& title) {
     for (xcb_window_t window : launcher.x().windowsOf(launcher.pid(), title))
@@ -114,13 +130,11 @@ void tst_TrayDesktop::startsAndMinimisesGoToTrayAndBack() {
     QFETCH(int, cycles);
     if (!windowManager.isEmpty() && QStandardPaths::findExecutable(windowManager.front()).isEmpty())
         QSKIP("this window manager is not installed (scripts/packages.txt installs it)");
-    PrivateDesktop desktop(windowManager);
-    QVERIFY2(desktop.problem().isEmpty(), qPrintable(desktop.problem()));
-    LauncherProcess launcher(desktop.environment());
-    const QString problem = launcher.start();
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    DesktopLauncher run(windowManager);
+    QVERIFY2(run.problem.isEmpty(), qPrintable(run.problem));
+    LauncherProcess& launcher = run.launcher;
+    TrayCheck& check = run.check;
     const bool managed = !windowManager.isEmpty();
-    TrayCheck check(launcher, managed);
     QVERIFY(eventually([&] { return check.shown(); }));
 
     QVERIFY(check.startFromMenu());
@@ -154,12 +168,10 @@ void tst_TrayDesktop::startsAndMinimisesGoToTrayAndBack() {
 }
 
 void tst_TrayDesktop::restartWhileInTrayNeverShowsWindow() {
-    PrivateDesktop desktop({QStringLiteral("openbox"), QStringLiteral("--sm-disable")});
-    QVERIFY2(desktop.problem().isEmpty(), qPrintable(desktop.problem()));
-    LauncherProcess launcher(desktop.environment());
-    const QString problem = launcher.start();
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    TrayCheck check(launcher, true);
+    DesktopLauncher run(openbox);
+    QVERIFY2(run.problem.isEmpty(), qPrintable(run.problem));
+    LauncherProcess& launcher = run.launcher;
+    TrayCheck& check = run.check;
     QVERIFY(check.startFromMenu());
     pickMapAfterPrompt(launcher);
     QVERIFY(check.startFromMenu());
@@ -183,12 +195,10 @@ void tst_TrayDesktop::restartWhileInTrayNeverShowsWindow() {
 }
 
 void tst_TrayDesktop::closingAboutWhileInTrayKeepsLauncherRunning() {
-    PrivateDesktop desktop({QStringLiteral("openbox"), QStringLiteral("--sm-disable")});
-    QVERIFY2(desktop.problem().isEmpty(), qPrintable(desktop.problem()));
-    LauncherProcess launcher(desktop.environment());
-    const QString problem = launcher.start();
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    TrayCheck check(launcher, true);
+    DesktopLauncher run(openbox);
+    QVERIFY2(run.problem.isEmpty(), qPrintable(run.problem));
+    LauncherProcess& launcher = run.launcher;
+    TrayCheck& check = run.check;
 
     // Server > About (after Update Server.cfg, Start, Stop and Server Console), then the operator
     // minimises the main window into the tray

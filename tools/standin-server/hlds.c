@@ -6,11 +6,8 @@
  * before the window exists, so whoever sees the window can read the record. Options:
  * standin_options.h. */
 #define _GNU_SOURCE
-#include "standin_a2s.h"
-#include "standin_console.h"
-#include "standin_log.h"
-#include "standin_options.h"
 #include "standin_os.h"
+#include "standin_server.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -63,48 +60,40 @@ static int window_closed(Display* dpy) {
 
 int main(int argc, char** argv) {
     long long start = standin_now_ms();
-    if (standin_log_start(argc, argv) != 0)
+    struct standin_a2s* a2s = NULL;
+    if (standin_server_begin(argc, argv, &a2s) != 0)
         return 1;
-    if (standin_option_set("TARNWICK_STANDIN_EXIT_AT_ONCE"))
-        return 1;
-    long long exit_at = standin_option_deadline("TARNWICK_STANDIN_EXIT_AFTER_MS", start);
-    long long crash_at = standin_option_deadline("TARNWICK_STANDIN_CRASH_AFTER_MS", start);
-    long long window_at = standin_window_deadline(start);
+    struct standin_deadlines due = standin_deadlines_from(start, 1);
 
     Display* dpy = NULL;
-    if (window_at >= 0) {
+    if (due.window_at >= 0) {
         dpy = XOpenDisplay(NULL);
         if (!dpy) {
             fprintf(stderr, "hlds.exe: cannot open display\n");
+            standin_a2s_close(a2s);
             return 2;
         }
     }
-    struct standin_a2s* a2s = standin_a2s_open(argc, argv);
-    standin_print_start(argc, argv);
     int status = -1;
     while (status < 0) {
         if (dpy && window_closed(dpy))
             break;
         long long now = standin_now_ms();
-        if (crash_at >= 0 && now >= crash_at)
-            standin_crash();
-        if (exit_at >= 0 && now >= exit_at) {
+        if (standin_due_to_end(&due, now)) {
             status = 0;
             break;
         }
-        if (window_at >= 0 && now >= window_at) {
+        if (due.window_at >= 0 && now >= due.window_at) {
             create_window(dpy);
-            window_at = -1;
+            due.window_at = -1;
         }
-        long long next = standin_earliest(standin_earliest(crash_at, exit_at), window_at);
-        int timeout = next < 0 ? -1 : (int)(next - now > 60000 ? 60000 : next - now);
         struct pollfd fds[2];
         nfds_t count = 0;
         if (dpy)
             fds[count++] = (struct pollfd){ConnectionNumber(dpy), POLLIN, 0};
         if (a2s)
             fds[count++] = (struct pollfd){(int)standin_a2s_socket(a2s), POLLIN, 0};
-        if (poll(fds, count, timeout) < 0 && errno != EINTR)
+        if (poll(fds, count, (int)standin_wait_ms(&due, now)) < 0 && errno != EINTR)
             status = 3;
         for (nfds_t i = 0; i < count && status < 0; ++i) {
             if (dpy && fds[i].fd == ConnectionNumber(dpy) && (fds[i].revents & (POLLHUP | POLLERR)))

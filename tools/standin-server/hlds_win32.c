@@ -6,11 +6,8 @@
  * (standin_a2s.h), and runs until it is terminated or its window is closed (WM_CLOSE). The record
  * is written before the window exists, so whoever sees the window can read the record. Options:
  * standin_options.h (a crash ends it with exit code 3, as abort gives). */
-#include "standin_a2s.h"
-#include "standin_console.h"
-#include "standin_log.h"
-#include "standin_options.h"
 #include "standin_os.h"
+#include "standin_server.h"
 #include "standin_win32.h"
 
 #include <winsock2.h>
@@ -64,28 +61,24 @@ static HANDLE query_event(struct standin_a2s* a2s) {
 }
 
 static int run(HINSTANCE instance, int show, struct standin_a2s* a2s, long long start) {
-    long long exit_at = standin_option_deadline("TARNWICK_STANDIN_EXIT_AFTER_MS", start);
-    long long crash_at = standin_option_deadline("TARNWICK_STANDIN_CRASH_AFTER_MS", start);
-    long long window_at = standin_window_deadline(start);
+    struct standin_deadlines due = standin_deadlines_from(start, 1);
     HANDLE event = query_event(a2s);
     int status = -1;
     while (status < 0) {
         long long now = standin_now_ms();
-        if (crash_at >= 0 && now >= crash_at)
-            standin_crash();
-        if (exit_at >= 0 && now >= exit_at) {
+        if (standin_due_to_end(&due, now)) {
             status = 0;
             break;
         }
-        if (window_at >= 0 && now >= window_at) {
-            window_at = -1;
+        if (due.window_at >= 0 && now >= due.window_at) {
+            due.window_at = -1;
             if (!create_window(instance, show)) {
                 status = 2;
                 break;
             }
         }
-        long long next = standin_earliest(standin_earliest(crash_at, exit_at), window_at);
-        DWORD timeout = next < 0 ? INFINITE : (DWORD)(next - now > 60000 ? 60000 : next - now);
+        long long wait = standin_wait_ms(&due, now);
+        DWORD timeout = wait < 0 ? INFINITE : (DWORD)wait;
         DWORD woken = MsgWaitForMultipleObjects(event ? 1 : 0, &event, FALSE, timeout, QS_ALLINPUT);
         if (event && woken == WAIT_OBJECT_0) {
             WSAResetEvent(event);
@@ -105,14 +98,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
     long long start = standin_now_ms();
     int argc = 0;
     char** argv = standin_utf8_argv(&argc);
-    int logged = argv ? standin_log_start(argc, argv) : -1;
-    if (logged != 0 || standin_option_set("TARNWICK_STANDIN_EXIT_AT_ONCE")) {
-        standin_free_argv(argv);
-        return 1;
-    }
-    struct standin_a2s* a2s = standin_a2s_open(argc, argv);
-    standin_print_start(argc, argv);
+    struct standin_a2s* a2s = NULL;
+    int ended = argv ? standin_server_begin(argc, argv, &a2s) : 1;
     standin_free_argv(argv);
+    if (ended)
+        return 1;
     int status = run(instance, show, a2s, start);
     standin_a2s_close(a2s);
     return status;
