@@ -1,6 +1,7 @@
 #include "core/files/ErrorControl.h"
 
 #include <QDir>
+#include <utility>
 
 namespace tw {
 
@@ -50,7 +51,7 @@ Failure whileOpening(const QString& path, Failure failure) {
 
 Outcome whileOpening(const QString& path, Outcome outcome) {
     if (outcome)
-        outcome->context = openingContext(path);
+        outcome = whileOpening(path, std::move(*outcome));
     return outcome;
 }
 

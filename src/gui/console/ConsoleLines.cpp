@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 namespace tw {
 
@@ -67,6 +68,12 @@ void ConsoleLines::dropOldest(qsizetype count) {
     m_starts.remove(0, count);
 }
 
+void ConsoleLines::keepOnly(const QByteArray& lines, QList<qsizetype> starts) {
+    m_bytes = lines;
+    m_starts = std::move(starts);
+    m_dropped = 0;
+}
+
 ConsoleLines::Appended ConsoleLines::append(QByteArrayView lines) {
     if (lines.isEmpty())
         return Appended::Rows;
@@ -82,9 +89,7 @@ ConsoleLines::Appended ConsoleLines::append(QByteArrayView lines) {
         const QByteArray kept = lines.sliced(from).toByteArray();
         if (m_starts.size() != m_capacity) {
             beginResetModel();
-            m_bytes = kept;
-            m_starts = std::move(starts);
-            m_dropped = 0;
+            keepOnly(kept, std::move(starts));
             endResetModel();
             return Appended::Rows;
         }
@@ -93,9 +98,7 @@ ConsoleLines::Appended ConsoleLines::append(QByteArrayView lines) {
         const bool wider = widestOf(starts, kept.size()) > widestLine();
         if (wider)
             emit layoutAboutToBeChanged();
-        m_bytes = kept;
-        m_starts = std::move(starts);
-        m_dropped = 0;
+        keepOnly(kept, std::move(starts));
         if (wider) {
             emit layoutChanged();
             return Appended::WiderText;

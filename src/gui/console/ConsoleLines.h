@@ -37,6 +37,8 @@ public:
 private:
     QByteArrayView bytesOf(int row) const;
     void dropOldest(qsizetype count);
+    // `lines` with the line starts `starts` in place of every line kept.
+    void keepOnly(const QByteArray& lines, QList<qsizetype> starts);
 
     int m_capacity;
     // The lines kept, each with its line feed, and where each of them starts. Lines dropped from
