@@ -44,6 +44,7 @@ private slots:
     void showsTheServersLinesAsTheyCome();
     void fastWriterIsShownAndKept();
     void notesKeepTheirPlaceAndComeWithTheOutput();
+    void eachLineIsDecodedOnItsOwn();
     void scrollBackKeepsTheNewestLines_data();
     void scrollBackKeepsTheNewestLines();
     void staysWhereTheOperatorScrolledUp();
@@ -190,6 +191,24 @@ void tst_ServerConsole::notesKeepTheirPlaceAndComeWithTheOutput() {
     QTRY_COMPARE(lastLine(shown), QString::number(ServerConsole::scrollBackLines + 10));
     QCOMPARE(changes, QList<QByteArray>{"reset"});
     QCOMPARE(firstLine(shown), QStringLiteral("11"));
+}
+
+void tst_ServerConsole::eachLineIsDecodedOnItsOwn() {
+    // a Latin-1 line among UTF-8 ones, a CR LF end, and a last line the run leaves unfinished
+    ServerConsole console(m_logFolder);
+    console.appendOutput("caf\xe9 in Latin-1\r\n"
+                         "caf\xc3\xa9 in UTF-8\n"
+                         "no end\xc3");
+    console.endRun();
+    const ConsoleLines& shown = console.lines();
+    QCOMPARE(shown.rowCount(), 3);
+    QCOMPARE(shown.line(0), QStringLiteral("caf\uFFFD in Latin-1"));
+    QCOMPARE(shown.line(1), QStringLiteral("caf\u00E9 in UTF-8"));
+    QCOMPARE(shown.line(2), QStringLiteral("no end\uFFFD"));
+    QCOMPARE(shown.data(shown.index(1)).toString(), shown.line(1));
+    QCOMPARE(shown.text(),
+             QStringList({shown.line(0), shown.line(1), shown.line(2)}).join(QLatin1Char('\n')));
+    QVERIFY(shown.widestLine() >= shown.line(0).size());
 }
 
 void tst_ServerConsole::scrollBackKeepsTheNewestLines_data() {
