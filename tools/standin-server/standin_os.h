@@ -30,7 +30,8 @@ char* standin_working_dir(void);
 char* standin_environment(void);
 
 /* Appends `size` bytes to the file at `path` (created when missing) in one write, so records of
- * programs that start together do not interleave. 0 on success, -1 on failure. */
+ * programs that start together do not interleave; on Windows one writer at a time holds the file.
+ * 0 on success, -1 on failure. */
 int standin_append(const char* path, const char* bytes, size_t size);
 
 /* A UDP socket: a file descriptor, or a Windows SOCKET. */

@@ -112,9 +112,17 @@ int standin_append(const char* path, const char* bytes, size_t size) {
         free(wide);
         return -1;
     }
-    /* Opened for appending only: every write goes to the end of the file, as one piece. */
-    HANDLE file = CreateFileW(wide, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    /* Opened for appending and shared with readers only. Wine finds the end of the file and writes
+     * there in two steps, so two programs appending at once could write over each other; a
+     * second writer waits here until the first has closed the file. */
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        file = CreateFileW(wide, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION)
+            break;
+        Sleep(5);
+    }
     free(wide);
     if (file == INVALID_HANDLE_VALUE)
         return -1;
