@@ -112,9 +112,9 @@ int standin_append(const char* path, const char* bytes, size_t size) {
         free(wide);
         return -1;
     }
-    /* Opened for appending and shared with readers only. Wine finds the end of the file and writes
-     * there in two steps, so two programs appending at once could write over each other; a
-     * second writer waits here until the first has closed the file. */
+    /* Opened for appending and shared with readers only. Under Wine two programs that append at
+     * the same moment can write at the same place, one over the other; so a second writer waits
+     * here until the first has closed the file. */
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 2000; ++attempt) {
         file = CreateFileW(wide, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL, OPEN_ALWAYS,
