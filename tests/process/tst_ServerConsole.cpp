@@ -17,6 +17,7 @@
 
 using namespace tw;
 using tw::test::control;
+using tw::test::numberedLines;
 using tw::test::PipedCommand;
 
 namespace {
@@ -25,13 +26,6 @@ QString firstLine(const ConsoleLines& lines) {
 }
 QString lastLine(const ConsoleLines& lines) {
     return lines.rowCount() > 0 ? lines.line(lines.rowCount() - 1) : QString();
-}
-// The lines "first" to "last", each ended by a line feed.
-QByteArray numberedLines(int first, int last) {
-    QByteArray bytes;
-    for (int i = first; i <= last; ++i)
-        bytes += QByteArray::number(i) + '\n';
-    return bytes;
 }
 } // namespace
 

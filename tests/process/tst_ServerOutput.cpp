@@ -1,5 +1,6 @@
 // The server's output: read from a real pipe as it comes, cut into lines, kept in per-run logs.
 #include "PipedCommand.h"
+#include "TestSupport.h"
 #include "core/process/OutputLines.h"
 #include "core/process/ServerLog.h"
 #include "core/process/ServerOutputCapture.h"
@@ -10,25 +11,9 @@
 #include <QTest>
 
 using namespace tw;
+using tw::test::numberedLines;
 using tw::test::PipedCommand;
-
-namespace {
-
-// The lines "1" to "last", each ended by a line feed: about 5 bytes a line, so a few thousand
-// span several of the blocks output is counted in.
-QByteArray numberedLines(int last) {
-    QByteArray bytes;
-    for (int i = 1; i <= last; ++i)
-        bytes += QByteArray::number(i) + '\n';
-    return bytes;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using tw::test::readFile;
 
 class tst_ServerOutput : public QObject {
     Q_OBJECT
@@ -75,7 +60,7 @@ void tst_ServerOutput::linesFromPieces_data() {
         << QList<QByteArray>{"old", " part\n1\n2\n3\n"} << qsizetype(2)
         << QStringList{QStringLiteral("2"), QStringLiteral("3")} << QString();
     QTest::newRow("the last lines of a burst of many blocks")
-        << QList<QByteArray>{"old part", numberedLines(10000) + "tail"} << qsizetype(3)
+        << QList<QByteArray>{"old part", numberedLines(1, 10000) + "tail"} << qsizetype(3)
         << QStringList{QStringLiteral("9998"), QStringLiteral("9999"), QStringLiteral("10000")}
         << QStringLiteral("tail");
     QTest::newRow("the unfinished end of such a piece waits for the next")
@@ -102,13 +87,13 @@ void tst_ServerOutput::lineFeedsCountedBack_data() {
     QTest::addColumn<qsizetype>("found");
     QTest::addColumn<QByteArray>("after"); // what follows the `most`-th line feed, if there is one
 
-    const QByteArray lines = numberedLines(10000);
+    const QByteArray lines = numberedLines(1, 10000);
     QTest::newRow("none there") << QByteArray("no line feed") << qsizetype(2) << qsizetype(0) << QByteArray();
     QTest::newRow("the last, at the very end") << lines << qsizetype(1) << qsizetype(1) << QByteArray();
     QTest::newRow("after an unfinished line")
         << QByteArray("a\nb\nunfinished") << qsizetype(2) << qsizetype(2) << QByteArray("b\nunfinished");
     QTest::newRow("several blocks back")
-        << lines << qsizetype(5001) << qsizetype(5001) << lines.mid(numberedLines(5000).size());
+        << lines << qsizetype(5001) << qsizetype(5001) << lines.mid(numberedLines(1, 5000).size());
     QTest::newRow("the first, at the very start")
         << QByteArray("\n") + lines << qsizetype(10001) << qsizetype(10001) << lines;
     QTest::newRow("fewer than asked for") << lines << qsizetype(20000) << qsizetype(10000) << QByteArray();
@@ -181,7 +166,7 @@ void tst_ServerOutput::logKeepsTheNewestRuns() {
     const QStringList kept = folder.runLogs();
     QCOMPARE(kept, written.mid(2));
     for (int i = 0; i < kept.size(); ++i)
-        QCOMPARE(fileBytes(kept[i]), QByteArray("run ") + QByteArray::number(i + 2) + '\n');
+        QCOMPARE(readFile(kept[i]), QByteArray("run ") + QByteArray::number(i + 2) + '\n');
 }
 
 void tst_ServerOutput::logIsCutAtItsLimit_data() {
@@ -206,7 +191,7 @@ void tst_ServerOutput::logIsCutAtItsLimit() {
         log->write(bytes);
         all += bytes;
     }
-    const QByteArray kept = fileBytes(log->path());
+    const QByteArray kept = readFile(log->path());
     QCOMPARE(log->wasCut(), cut);
     if (!cut) {
         QCOMPARE(kept, all);
@@ -260,8 +245,8 @@ void tst_ServerOutput::captureKeepsEachRun() {
     const QString secondLog = started.at(1).at(0).toString();
     QVERIFY(started.at(0).at(1).toString().isEmpty());
     QCOMPARE(ServerLogFolder(root.path()).runLogs(), (QStringList{firstLog, secondLog}));
-    QCOMPARE(fileBytes(firstLog), QByteArray("one\ntwo\n"));
-    QCOMPARE(fileBytes(secondLog), QByteArray("three\n"));
+    QCOMPARE(readFile(firstLog), QByteArray("one\ntwo\n"));
+    QCOMPARE(readFile(secondLog), QByteArray("three\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_ServerOutput)

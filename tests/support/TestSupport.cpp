@@ -76,6 +76,13 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
+QByteArray numberedLines(int first, int last) {
+    QByteArray bytes;
+    for (int i = first; i <= last; ++i)
+        bytes += QByteArray::number(i) + '\n';
+    return bytes;
+}
+
 bool removeFolder(const QString& path) {
     return QDir(path).removeRecursively() && !QFileInfo::exists(path);
 }

@@ -62,6 +62,9 @@ private:
 // Writes `bytes` to `path`, creating folders as needed.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// The lines "first" to "last", each ended by a line feed: about 5 bytes a line, as a server's
+// output comes.
+QByteArray numberedLines(int first, int last);
 
 // Why a test that removes a folder holding the watched maps folder is skipped under Wine: Wine
 // removes a folder only when its last handle closes, and the maps list's folder watcher keeps one.

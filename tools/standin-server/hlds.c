@@ -83,10 +83,8 @@ int main(int argc, char** argv) {
             status = 0;
             break;
         }
-        if (due.window_at >= 0 && now >= due.window_at) {
+        if (standin_window_due(&due, now))
             create_window(dpy);
-            due.window_at = -1;
-        }
         struct pollfd fds[2];
         nfds_t count = 0;
         if (dpy)

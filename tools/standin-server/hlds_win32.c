@@ -70,12 +70,9 @@ static int run(HINSTANCE instance, int show, struct standin_a2s* a2s, long long 
             status = 0;
             break;
         }
-        if (due.window_at >= 0 && now >= due.window_at) {
-            due.window_at = -1;
-            if (!create_window(instance, show)) {
-                status = 2;
-                break;
-            }
+        if (standin_window_due(&due, now) && !create_window(instance, show)) {
+            status = 2;
+            break;
         }
         long long wait = standin_wait_ms(&due, now);
         DWORD timeout = wait < 0 ? INFINITE : (DWORD)wait;

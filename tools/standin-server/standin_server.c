@@ -28,6 +28,13 @@ int standin_due_to_end(const struct standin_deadlines* due, long long now) {
     return due->exit_at >= 0 && now >= due->exit_at;
 }
 
+int standin_window_due(struct standin_deadlines* due, long long now) {
+    if (due->window_at < 0 || now < due->window_at)
+        return 0;
+    due->window_at = -1;
+    return 1;
+}
+
 long long standin_wait_ms(const struct standin_deadlines* due, long long now) {
     long long next = standin_earliest(standin_earliest(due->crash_at, due->exit_at), due->window_at);
     if (next < 0)

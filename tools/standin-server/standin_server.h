@@ -22,6 +22,9 @@ struct standin_deadlines standin_deadlines_from(long long start, int with_window
 /* At `now`: crashes when the crash is due (and does not return); true when it is time to end. */
 int standin_due_to_end(const struct standin_deadlines* due, long long now);
 
+/* True once, at the first `now` at or after the window's deadline. */
+int standin_window_due(struct standin_deadlines* due, long long now);
+
 /* How long to wait from `now` for the next deadline, in milliseconds: at most a minute, or -1 when
  * nothing falls due. */
 long long standin_wait_ms(const struct standin_deadlines* due, long long now);

@@ -37,7 +37,8 @@ ServerOutputReader::ServerOutputReader(std::intptr_t output, QObject* parent)
     }
     m_backend->notifier = new QSocketNotifier(m_backend->fd, QSocketNotifier::Read);
     connect(m_backend->notifier, &QSocketNotifier::activated, this, [this] {
-        // read into the reader's own buffer, then hand on one copy of exactly what came
+        // read into the reader's own buffer, then hand on exactly what came: a copy when little
+        // came, the buffer itself when much did
         QByteArray& buffer = m_backend->buffer;
         if (buffer.isEmpty())
             buffer.resize(maxBytesPerWakeUp);

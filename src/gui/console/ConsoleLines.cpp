@@ -77,8 +77,7 @@ void ConsoleLines::keepOnly(const QByteArray& lines, QList<qsizetype> starts) {
 ConsoleLines::Appended ConsoleLines::append(QByteArrayView lines) {
     if (lines.isEmpty())
         return Appended::Rows;
-    if (!lines.endsWith('\n'))
-        return append(QByteArray(lines.toByteArray() + '\n'));
+    Q_ASSERT(lines.endsWith('\n'));
     QList<qsizetype> starts = lineStarts(lines);
     if (starts.size() >= m_capacity) {
         // the batch alone fills the scroll-back: its newest lines replace every row
