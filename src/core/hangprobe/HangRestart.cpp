@@ -49,8 +49,8 @@ void HangRestart::watchStartedServer() {
 }
 
 void HangRestart::serverWentQuiet() {
-    const bool restarts = m_supervisor.watchdogTimer().isActive();
-    m_supervisor.endServers();
+    const bool restarts = m_supervisor.keepsUp();
+    m_supervisor.endHungServers();
     emit statusChanged({});
     emit serverHung(restarts ? QStringLiteral("The server stopped answering queries; it was ended and is "
                                               "started again.")

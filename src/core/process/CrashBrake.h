@@ -20,6 +20,8 @@ public:
 
     // A run of the server ended after `ran`: a quick one adds to the count, a long one resets it.
     void noteRun(std::chrono::milliseconds ran);
+    // A run that counts as quick whatever its length (a server ended for not answering).
+    void noteQuickExit() { ++m_quickExits; }
     void reset() { m_quickExits = 0; }
     int quickExits() const { return m_quickExits; }
     std::chrono::milliseconds nextWait() const;

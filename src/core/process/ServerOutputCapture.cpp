@@ -13,6 +13,7 @@ ServerOutputCapture::~ServerOutputCapture() = default;
 void ServerOutputCapture::beginRun(std::intptr_t output, const QDateTime& started) {
     endRun();
     m_log = m_logs.startRun(started);
+    m_lastLogPath = m_log->path();
     emit runStarted(m_log->path(), m_log->problem());
     m_reader = std::make_unique<ServerOutputReader>(output);
     connect(m_reader.get(), &ServerOutputReader::received, this, [this](const QByteArray& bytes) {

@@ -20,6 +20,8 @@ public:
     ~ServerOutputCapture() override;
 
     QString logFolder() const { return m_logs.folder(); }
+    // The log of the current or last run; empty before the first run.
+    QString currentLogPath() const { return m_lastLogPath; }
     // A server started at `started` writes to `output`: a new run log, and reading begins.
     // Any earlier run is let go first.
     void beginRun(std::intptr_t output, const QDateTime& started);
@@ -36,6 +38,7 @@ signals:
 private:
     ServerLogFolder m_logs;
     std::unique_ptr<ServerRunLog> m_log;
+    QString m_lastLogPath;
     std::unique_ptr<ServerOutputReader> m_reader;
 };
 

@@ -117,11 +117,11 @@ void Supervisor::record(const platform::StartedProcess& process, bool startedHer
     m_startedHere = startedHere;
     m_window = 0;
     m_hadServer = true;
+    m_runClock.start();
     if (!startedHere)
         return;
-    m_runClock.start();
     m_exitWatch = std::make_unique<ExitWatch>(process);
-    connect(m_exitWatch.get(), &ExitWatch::ended, this, &Supervisor::serverEnded);
+    connect(m_exitWatch.get(), &ExitWatch::ended, this, &Supervisor::exitNoticed);
 }
 
 void Supervisor::forgetServer() {
@@ -141,17 +141,29 @@ void Supervisor::forgetServer() {
 bool Supervisor::settleEndedServer() {
     if (!m_server || platform::processIsAlive(m_server->pid))
         return false;
-    const std::int64_t pid = m_server->pid;
-    const bool counts = m_startedHere && !contains(m_ending, pid); // asked to end: not a crash
-    const auto ran = std::chrono::milliseconds(m_runClock.elapsed());
+    ServerEnd end;
+    end.pid = m_server->pid;
+    end.ran = std::chrono::milliseconds(m_runClock.isValid() ? m_runClock.elapsed() : 0);
+    end.reason = contains(m_hung, end.pid)     ? ServerEndReason::Hung
+                 : contains(m_ending, end.pid) ? ServerEndReason::Asked
+                                               : ServerEndReason::Crashed;
+    const bool ownRun = m_startedHere;
+    std::erase(m_ending, end.pid);
+    std::erase(m_hung, end.pid);
     forgetServer();
-    if (counts)
-        m_brake.noteRun(ran);
-    emit processEnded(pid);
+    // A hang counts as a quick exit whatever the run's length, so a server that always hangs is
+    // braked as one that always crashes. What the launcher asked to end is no crash.
+    if (end.reason == ServerEndReason::Hung)
+        m_brake.noteQuickExit();
+    else if (ownRun && end.reason == ServerEndReason::Crashed)
+        m_brake.noteRun(end.ran);
+    end.quickExits = m_brake.quickExits();
+    emit processEnded(end.pid);
+    emit serverEnded(end);
     return true;
 }
 
-void Supervisor::serverEnded() {
+void Supervisor::exitNoticed() {
     if (settleEndedServer() && m_watchdog.isActive())
         restartOrBrake(); // at once, not at the next tick
 }
@@ -253,12 +265,21 @@ void Supervisor::endServers() {
     m_stopGrace.start();
 }
 
+void Supervisor::endHungServers() {
+    for (const std::int64_t pid : serversToEnd())
+        add(m_hung, pid);
+    endServers();
+}
+
 void Supervisor::endHardAfterGrace() {
     const std::vector<std::int64_t> stillServers = serversToEnd(); // a pid reused meanwhile is left alone
     for (const std::int64_t pid : m_ending)
         if (contains(stillServers, pid))
             platform::terminateProcess(pid);
-    m_ending.clear();
+    // The recorded server's end is still to be told, with the reason it was ended for.
+    const auto notRecorded = [this](std::int64_t pid) { return !m_server || pid != m_server->pid; };
+    std::erase_if(m_ending, notRecorded);
+    std::erase_if(m_hung, notRecorded);
 }
 
 void Supervisor::reportFailure(const QString& message) {

@@ -34,6 +34,21 @@ struct ServerStart {
     QString problem;
 };
 
+// Why a server of this folder ended.
+enum class ServerEndReason {
+    Asked,   // the launcher asked it to end (Stop, the schedule, ServerDoc's server ended by Stop)
+    Crashed, // it ended by itself
+    Hung     // the launcher ended it for not answering
+};
+
+// A server's end as the supervisor saw it: the brake has already counted it in `quickExits`.
+struct ServerEnd {
+    std::int64_t pid = 0;
+    ServerEndReason reason = ServerEndReason::Crashed;
+    std::chrono::milliseconds ran{0}; // from its start (or adoption) to its end
+    int quickExits = 0;               // quick exits in a row, this one included
+};
+
 // What the supervisor needs from the world around it. Null functions fall back to the real ones.
 struct SupervisorSetup {
     SupervisorTimings timings;
@@ -74,6 +89,9 @@ public:
     void stop();
     // Ends this folder's servers as stop() does, and nothing else: the ticks stay as they are.
     void endServers();
+    // Ends this folder's servers as endServers() does because they stopped answering: their end is
+    // told as hung and counts as a quick exit for the crash-loop brake.
+    void endHungServers();
     // One keep-up tick (Timer3): a server that is gone is started again; a window that appeared
     // late is recorded.
     void watchdogTick();
@@ -82,6 +100,8 @@ public:
     void applySchedule(bool open);
 
     QTimer& watchdogTimer() { return m_watchdog; }
+    // True while the keep-up watchdog runs ("Always Up", or the schedule's open window).
+    bool keepsUp() const { return m_watchdog.isActive(); }
     QTimer& scheduleTimer() { return m_schedule; }
 
     // The server the launcher looks after: its process id (0 when none), its top-level window
@@ -106,6 +126,8 @@ signals:
     void processStarted(std::int64_t pid);
     // The recorded server process has ended.
     void processEnded(std::int64_t pid);
+    // Why and after how long a server of this folder ended; told right after processEnded.
+    void serverEnded(const tw::ServerEnd& end);
     // Nothing could be started; `message` tells the operator why.
     void startFailed(const QString& message);
     // The schedule tick is due: the window evaluates the schedule and calls applySchedule.
@@ -117,7 +139,7 @@ private:
     void record(const platform::StartedProcess& process, bool startedHere);
     void forgetServer();
     void launchWaitOver();
-    void serverEnded();
+    void exitNoticed();
     // Forgets a recorded server whose process has ended; true when there was one.
     bool settleEndedServer();
     void restartOrBrake();
@@ -147,6 +169,7 @@ private:
     QDateTime m_lastRestart;
     bool m_reporting = false;           // a start failure is being shown
     std::vector<std::int64_t> m_ending; // asked to end, ended hard after the grace time
+    std::vector<std::int64_t> m_hung;   // of those, the ones ended for not answering
 };
 
 } // namespace tw

@@ -1,76 +1,35 @@
 #include "gui/process/ServerControl.h"
 
-#include "core/process/ProgramStart.h"
-#include "core/process/RunStateText.h"
-#include "core/process/ServerProgram.h"
-#include "core/process/ServerStartRequest.h"
+#include "core/supervision/Supervision.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 
 namespace tw {
 
-ServerControl::ServerControl(ServerControlWidgets widgets, ServerControlNeeds needs, Supervisor& supervisor,
+ServerControl::ServerControl(ServerControlWidgets widgets, Tell tell, Supervision& supervision,
                              QObject* parent)
     : QObject(parent)
     , m_ui(widgets)
-    , m_needs(std::move(needs))
-    , m_supervisor(supervisor) {
-    if (!m_needs.startProgram)
-        m_needs.startProgram = platform::startProgram;
-}
+    , m_tell(std::move(tell))
+    , m_supervision(supervision) {}
 
 QTimer& ServerControl::Timer3() {
-    return m_supervisor.watchdogTimer();
-}
-
-ServerLaunchValues ServerControl::launchValues() const {
-    ServerLaunchValues values;
-    values.halfLifePath = m_needs.halfLifePath();
-    values.port = m_ui.txtPort->text();
-    values.players = m_ui.txtPlayers->text();
-    values.map = m_ui.cmbMap->currentText();
-    values.heapSize = m_ui.txtHeapSize->text();
-    values.serverDocFolder = m_ui.txtServerDoc->text();
-    values.lan = m_ui.chkLan->checkState();
-    return values;
-}
-
-ServerStart ServerControl::serverStart() const {
-    return directServerStart(launchValues(), currentStartHost());
+    return m_supervision.supervisor().watchdogTimer();
 }
 
 void ServerControl::mnuStart_Click() {
-    if (m_ui.cmbMap->currentText().isEmpty()) {
-        askForStartingMap();
+    const std::optional<StartRefusal> refusal = m_supervision.start();
+    if (!refusal)
         return;
-    }
-    using Mode = Supervisor::StartMode;
-    if (m_ui.chkServerDoc->checkState() == Qt::Checked) {
-        const ServerProgram program = serverProgramIn(m_needs.halfLifePath(), currentStartHost());
-        if (const std::optional<QString> refusal = serverDocRefusal(program)) {
-            m_needs.tell(*refusal, QMessageBox::Warning);
-            return;
-        }
-        if (m_supervisor.serverUp()) { // ServerDoc would start a second server of this folder
-            m_needs.tell(alreadyRunningText(), QMessageBox::Warning);
-            return;
-        }
-        m_supervisor.operatorStart(Mode::Elsewhere);
-        startServerDoc();
-    } else if (m_ui.chkTime->checkState() != Qt::Unchecked) {
-        m_supervisor.operatorStart(Mode::Schedule);
-    } else if (m_ui.ChkAlwaysUp->checkState() == Qt::Checked) {
-        m_supervisor.operatorStart(Mode::KeepUp);
-    } else {
-        m_supervisor.operatorStart(Mode::Now);
-    }
+    if (refusal->missingMap)
+        askForStartingMap(refusal->text);
+    else
+        m_tell(refusal->text, refusal->warning ? QMessageBox::Warning : QMessageBox::NoIcon);
 }
 
-void ServerControl::askForStartingMap() {
+void ServerControl::askForStartingMap(const QString& text) {
     // From the tray the window is hidden: bring it back so the map box can take the focus.
     QWidget* window = m_ui.window;
     if (!window->isVisible() || window->isMinimized()) {
@@ -78,45 +37,33 @@ void ServerControl::askForStartingMap() {
         window->raise();
         window->activateWindow();
     }
-    m_needs.tell(QStringLiteral("Please select starting map"), QMessageBox::Warning);
+    m_tell(text, QMessageBox::Warning);
     m_ui.SSTab1->setCurrentIndex(0);
     m_ui.cmbMap->setFocus(Qt::OtherFocusReason);
 }
 
-void ServerControl::startServerDoc() {
-    // ServerDoc watches the server itself; its own process is not looked after.
-    const auto prepared = prepareStart(serverDocCall(launchValues()), currentStartHost());
-    if (const auto* problem = std::get_if<StartProblem>(&prepared)) {
-        m_needs.tell(startProblemText(*problem), QMessageBox::Warning);
-        return;
-    }
-    const platform::StartRequest request = startRequestFor(std::get<ProgramCall>(prepared));
-    if (!m_needs.startProgram(request.program, request.args, request.workingDir, request.show))
-        m_needs.tell(startErrorText(), QMessageBox::NoIcon);
-}
-
 void ServerControl::LaunchServer() {
-    m_supervisor.launch();
+    m_supervision.supervisor().launch();
 }
 
 void ServerControl::mnuStop_Click() {
-    m_supervisor.stop();
+    m_supervision.stop();
 }
 
 void ServerControl::Command2_Click() {
-    m_supervisor.endServers();
+    m_supervision.supervisor().endServers();
 }
 
 void ServerControl::Timer3_Timer() {
-    m_supervisor.watchdogTick();
+    m_supervision.supervisor().watchdogTick();
 }
 
 QString ServerControl::uptimeText() const {
-    return m_supervisor.uptimeText();
+    return m_supervision.supervisor().uptimeText();
 }
 
 void ServerControl::Command3_Click() {
-    m_needs.tell(uptimeText(), QMessageBox::NoIcon);
+    m_tell(uptimeText(), QMessageBox::NoIcon);
 }
 
 } // namespace tw

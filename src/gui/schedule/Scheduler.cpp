@@ -1,7 +1,7 @@
 #include "gui/schedule/Scheduler.h"
 
-#include "core/process/Supervisor.h"
 #include "core/schedule/ScheduleRules.h"
+#include "core/supervision/Supervision.h"
 #include "core/text/CheckBoxValue.h"
 
 #include <QAbstractButton>
@@ -9,45 +9,32 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTimer>
-#include <algorithm>
 
 namespace tw {
 
-Scheduler::Scheduler(SchedulerWidgets widgets, Supervisor& supervisor, std::function<QDateTime()> now,
-                     QObject* parent)
+Scheduler::Scheduler(SchedulerWidgets widgets, Supervision& supervision, QObject* parent)
     : QObject(parent)
     , m_ui(widgets)
-    , m_supervisor(supervisor)
-    , m_now(std::move(now)) {
+    , m_supervision(supervision) {
     connect(m_ui.chkAllWeek, &QCheckBox::stateChanged, this, &Scheduler::chkAllWeek_Click);
-    connect(m_ui.chkTime, &QCheckBox::stateChanged, this, &Scheduler::chkTime_Click);
     connect(m_ui.cmdTimeReset, &QAbstractButton::clicked, this, &Scheduler::cmdTimeReset_Click);
+    connect(&m_supervision, &Supervision::scheduleEvaluated, this, &Scheduler::showDecision);
 }
 
 QTimer& Scheduler::Timer2() {
-    return m_supervisor.scheduleTimer();
+    return m_supervision.supervisor().scheduleTimer();
 }
 
 void Scheduler::Timer2_Timer() {
-    const schedule::ScheduleDecision decision = schedule::CheckSchedule(readInputs());
+    m_supervision.scheduleTick();
+}
+
+void Scheduler::showDecision(const schedule::ScheduleDecision& decision, bool open) {
     m_dayMatch = decision.DayMatch;
     m_timeMatch = decision.TimeMatch;
     m_todayName = decision.TodayName;
-    const bool open = m_dayMatch && m_timeMatch;
-    m_supervisor.applySchedule(open);
-    m_ui.lblUptime->setText(open ? m_supervisor.uptimeText() : QString());
+    m_ui.lblUptime->setText(open ? m_supervision.supervisor().uptimeText() : QString());
 }
-
-schedule::ScheduleInputs Scheduler::readInputs() const {
-    schedule::ScheduleInputs inputs;
-    std::transform(m_ui.days.begin(), m_ui.days.end(), inputs.days.begin(),
-                   [](const QCheckBox* box) { return checkBoxValue(box->checkState()); });
-    inputs.times = {m_ui.cmbStartHour->currentText(), m_ui.cmbStartMinute->currentText(),
-                    m_ui.cmbStopHour->currentText(), m_ui.cmbStopMinute->currentText()};
-    inputs.now = m_now();
-    return inputs;
-}
-
 void Scheduler::chkAllWeek_Click() {
     const bool ticked = checkBoxValue(m_ui.chkAllWeek->checkState()) == 1;
     const std::size_t count = m_ui.days.size();
@@ -63,7 +50,5 @@ void Scheduler::cmdTimeReset_Click() {
         time->setEditText(time->itemText(0));
     m_ui.chkTime->setCheckState(Qt::Unchecked);
 }
-
-void Scheduler::chkTime_Click() {}
 
 } // namespace tw

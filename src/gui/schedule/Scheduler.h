@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <array>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -14,10 +12,10 @@ class QTimer;
 
 namespace tw {
 
-class Supervisor;
+class Supervision;
 
 namespace schedule {
-struct ScheduleInputs;
+struct ScheduleDecision;
 }
 
 // The "Scheduler" tab's controls.
@@ -33,26 +31,24 @@ struct SchedulerWidgets {
     QLabel* lblUptime = nullptr;
 };
 
-// Runs the server only on the chosen weekdays and inside the daily time window: the "Scheduler"
-// tab's rules and the schedule tick. The rules are schedule/ScheduleRules; the supervisor acts on
-// their verdict.
+// The "Scheduler" tab: its rules between the boxes, and what the schedule tick found. The tick itself
+// evaluates the schedule's settings in supervision, which the tab's boxes edit.
 class Scheduler final : public QObject {
     Q_OBJECT
 public:
-    Scheduler(SchedulerWidgets widgets, Supervisor& supervisor, std::function<QDateTime()> now,
-              QObject* parent = nullptr);
+    Scheduler(SchedulerWidgets widgets, Supervision& supervision, QObject* parent = nullptr);
 
     // The schedule tick; armed by the start command, disarmed by the stop command.
     QTimer& Timer2();
 
     // One tick: evaluate the schedule, hand the verdict to the supervisor, refresh the uptime.
     void Timer2_Timer();
+    // What a tick found: the uptime is shown while the schedule is open.
+    void showDecision(const schedule::ScheduleDecision& decision, bool open);
     // "All Week" ticked greys the seven day boxes; otherwise it clears them.
     void chkAllWeek_Click();
     // "Reset": no day, no time window, schedule not enabled.
     void cmdTimeReset_Click();
-    // "Enable" is read only by the start command; changing it neither arms nor disarms the schedule.
-    void chkTime_Click();
 
     // The last evaluation: today's box is set, now lies inside the window, today's name.
     bool DayMatch() const { return m_dayMatch; }
@@ -60,11 +56,8 @@ public:
     QString TodayName() const { return m_todayName; }
 
 private:
-    schedule::ScheduleInputs readInputs() const;
-
     SchedulerWidgets m_ui;
-    Supervisor& m_supervisor;
-    std::function<QDateTime()> m_now;
+    Supervision& m_supervision;
     bool m_dayMatch = false;
     bool m_timeMatch = false;
     QString m_todayName;

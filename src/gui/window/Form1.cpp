@@ -2,11 +2,10 @@
 
 #include "BuildConfig.h"
 #include "core/files/LauncherFiles.h"
-#include "core/files/LauncherOptions.h"
-#include "core/hangprobe/HangRestart.h"
 #include "core/process/RunStateText.h"
 #include "core/process/ServerOutputCapture.h"
 #include "core/session/LauncherSession.h"
+#include "core/settings/Settings.h"
 #include "gui/common/UserPrompts.h"
 #include "gui/common/WindowPlacement.h"
 #include "gui/console/ServerConsole.h"
@@ -17,7 +16,7 @@
 #include "gui/servercfg/ServerCfgFields.h"
 #include "gui/tray/TrayWiring.h"
 #include "gui/update/VersionCheck.h"
-#include "gui/window/RestartIfHungOption.h"
+#include "gui/window/SettingsView.h"
 #include "gui/window/frmAbout.h"
 #include "ui_Form1.h"
 
@@ -41,6 +40,8 @@ Form1::Form1(Environment environment, QWidget* parent)
     }
     m_messages = std::make_unique<WindowMessages>(*this, *m_env.prompts);
     m_session = new LauncherSession(this);
+    m_settings = new Settings(m_env.launcherFolder, this);
+    m_settings->load(); // the start-up load reports a missing hlds.cfg itself
 
     m_ui->setupUi(this);
     // a fixed single border without a maximise box
@@ -52,6 +53,7 @@ Form1::Form1(Environment environment, QWidget* parent)
 
     setUpEditors();
     setUpSupervision();
+    setUpSettingsView();
     setUpTrayAndVersionCheck();
     setUpServerOutput();
     connectShellControls();
@@ -90,30 +92,16 @@ void Form1::setUpTrayAndVersionCheck() {
         new VersionCheck(*m_ui->mnuVersion, std::move(versionCheck), *m_session, *m_messages, this);
 }
 
-// The server's output into run logs and the "Server Console" window; "Restart If Hung".
+// The server's output in the "Server Console" window; what the hang probe last heard.
 void Form1::setUpServerOutput() {
-    const QString logFolder =
-        m_env.serverLogFolder.isEmpty() ? ServerLogFolder::standardFolder() : m_env.serverLogFolder;
-    m_serverOutput = new ServerOutputCapture(ServerLogFolder(logFolder), this);
-    m_console = new ServerConsole(logFolder, this);
+    ServerOutputCapture& output = m_supervision->output();
+    m_console = new ServerConsole(output.logFolder(), this);
     connect(m_ui->mnuConsole, &QAction::triggered, m_console, &ServerConsole::showConsole);
-    connect(m_serverOutput, &ServerOutputCapture::runStarted, m_console, &ServerConsole::beginRun);
-    connect(m_serverOutput, &ServerOutputCapture::received, m_console, &ServerConsole::appendOutput);
-    connect(m_serverOutput, &ServerOutputCapture::outputEnded, m_console, &ServerConsole::endRun);
-    m_restartIfHung = new RestartIfHungOption(
-        *m_ui->chkRestartIfHung, LauncherOptions(launcherFile(QString::fromLatin1(launcherOptionsFileName))),
-        [this](const QString& problem) { showMessage(problem, QMessageBox::Warning); });
-
-    m_hangRestart = new HangRestart(
-        *m_supervisor, m_env.hangTimings, [this] { return queryPortFor(m_ui->txtPort->text()); }, this);
-    m_hangRestart->setEnabled(m_restartIfHung->isOn());
-    connect(m_ui->chkRestartIfHung, &QCheckBox::toggled, m_hangRestart, &HangRestart::setEnabled);
-    connect(m_hangRestart, &HangRestart::statusChanged, m_ui->lblServerStatus, &QLabel::setText);
-    connect(m_hangRestart, &HangRestart::serverHung, this,
-            [this](const QString& note, const QString& caption) {
-                m_console->noteEvent(note);
-                showRunState(caption);
-            });
+    connect(&output, &ServerOutputCapture::runStarted, m_console, &ServerConsole::beginRun);
+    connect(&output, &ServerOutputCapture::received, m_console, &ServerConsole::appendOutput);
+    connect(&output, &ServerOutputCapture::outputEnded, m_console, &ServerConsole::endRun);
+    connect(m_supervision, &Supervision::note, m_console, &ServerConsole::noteEvent);
+    connect(m_supervision, &Supervision::lastAnswerChanged, m_ui->lblServerStatus, &QLabel::setText);
 }
 
 void Form1::showEvent(QShowEvent* event) {
@@ -165,30 +153,20 @@ void Form1::connectShellControls() {
 }
 
 void Form1::setUpSupervision() {
-    SupervisorSetup setup;
+    SupervisionSetup setup;
     setup.timings = m_env.timings;
+    setup.hangTimings = m_env.hangTimings;
     setup.now = [this] { return now(); };
-    setup.halfLifePath = [this] { return m_session->halfLifePath(); };
-    setup.serverStart = [this] { return m_server->serverStart(); };
-    // every server's output goes to its run log and the console
-    setup.startProcess = [this, start = m_env.startProcess ? m_env.startProcess : platform::startProcess](
-                             const platform::StartRequest& request) {
-        std::optional<platform::StartedProcess> started = start(request);
-        if (started && started->output != platform::noHandle)
-            m_serverOutput->beginRun(started->output, now());
-        return started;
-    };
-    m_supervisor = new Supervisor(std::move(setup), this);
+    setup.serverLogFolder = m_env.serverLogFolder;
+    setup.startProcess = m_env.startProcess;
+    setup.startProgram = m_env.startProgram;
+    m_supervision = new Supervision(*m_settings, std::move(setup), this);
 
     Ui::Form1& ui = *m_ui;
-    ServerControlWidgets serverWidgets{
-        this,      ui.SSTab1,       ui.cmbMap,  ui.txtPort,    ui.txtPlayers, ui.txtHeapSize, ui.txtServerDoc,
-        ui.chkLan, ui.chkServerDoc, ui.chkTime, ui.ChkAlwaysUp};
-    ServerControlNeeds needs;
-    needs.halfLifePath = [this] { return m_session->halfLifePath(); };
-    needs.tell = [this](const QString& text, QMessageBox::Icon icon) { showMessage(text, icon); };
-    needs.startProgram = m_env.startProgram;
-    m_server = new ServerControl(serverWidgets, std::move(needs), *m_supervisor, this);
+    m_server = new ServerControl(
+        {this, ui.SSTab1, ui.cmbMap},
+        [this](const QString& text, QMessageBox::Icon icon) { showMessage(text, icon); }, *m_supervision,
+        this);
 
     SchedulerWidgets scheduleWidgets;
     scheduleWidgets.days = {ui.ChkSunday,   ui.ChkMonday, ui.ChkTuesday, ui.chkWednesday,
@@ -201,8 +179,32 @@ void Form1::setUpSupervision() {
     scheduleWidgets.cmbStopHour = ui.cmbStopHour;
     scheduleWidgets.cmbStopMinute = ui.cmbStopMinute;
     scheduleWidgets.lblUptime = ui.lblUptime;
-    m_scheduler = new Scheduler(
-        scheduleWidgets, *m_supervisor, [this] { return now(); }, this);
+    m_scheduler = new Scheduler(scheduleWidgets, *m_supervision, this);
+}
+
+// Every control that shows a setting edits the settings; the start-up load shows what was saved.
+void Form1::setUpSettingsView() {
+    const Ui::Form1& ui = *m_ui;
+    SettingsWidgets widgets;
+    widgets.cmbMod = ui.cmbMod;
+    widgets.txtPort = ui.txtPort;
+    widgets.txtPlayers = ui.txtPlayers;
+    widgets.cmbMap = ui.cmbMap;
+    widgets.txtHeapSize = ui.txtHeapSize;
+    widgets.chkLan = ui.chkLan;
+    widgets.chkServerDoc = ui.chkServerDoc;
+    widgets.ChkAlwaysUp = ui.ChkAlwaysUp;
+    widgets.chkRestartIfHung = ui.chkRestartIfHung;
+    widgets.days = {ui.ChkSunday,   ui.ChkMonday, ui.ChkTuesday, ui.chkWednesday,
+                    ui.ChkThursday, ui.chkFriday, ui.chkSaturday};
+    widgets.chkAllWeek = ui.chkAllWeek;
+    widgets.chkTime = ui.chkTime;
+    widgets.cmbStartHour = ui.cmbStartHour;
+    widgets.cmbStartMinute = ui.cmbStartMinute;
+    widgets.cmbStopHour = ui.cmbStopHour;
+    widgets.cmbStopMinute = ui.cmbStopMinute;
+    m_settingsView = new SettingsView(
+        widgets, *m_settings, [this](const Failure& failure) { ReportError(failure); }, this);
 }
 
 // The commands drive the supervisor; what it reports is shown here and nowhere else.
@@ -211,13 +213,12 @@ void Form1::connectSupervision() {
     connect(m_ui->mnuStop, &QAction::triggered, m_server, &ServerControl::mnuStop_Click);
     connect(m_ui->Command2, &QPushButton::clicked, m_server, &ServerControl::Command2_Click);
     connect(m_ui->Command3, &QPushButton::clicked, m_server, &ServerControl::Command3_Click);
-    connect(m_supervisor, &Supervisor::scheduleTickDue, m_scheduler, &Scheduler::Timer2_Timer);
-    connect(m_supervisor, &Supervisor::stateTextChanged, this, &Form1::showRunState);
-    connect(m_supervisor, &Supervisor::startFailed, this, [this](const QString& message) {
+    connect(m_supervision, &Supervision::stateTextChanged, this, &Form1::showRunState);
+    connect(m_supervision, &Supervision::startFailed, this, [this](const QString& message) {
         showMessage(message, message == startErrorText() ? QMessageBox::NoIcon : QMessageBox::Warning);
     });
     // after each start whose server lives, the window goes to the notification area
-    connect(m_supervisor, &Supervisor::serverStarted, m_tray, &TrayWiring::hideToTray);
+    connect(m_supervision, &Supervision::serverStarted, m_tray, &TrayWiring::hideToTray);
 }
 
 void Form1::showRunState(const QString& text) {
@@ -241,8 +242,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     // Form_QueryUnload: the close is never refused; a running server keeps running, but neither the
     // schedule nor the watchdog acts for a closed window
     m_tray->RemoveFromSysTray();
-    m_server->Timer3().stop();
-    m_scheduler->Timer2().stop();
+    m_supervision->suspend();
     event->accept();
 }
 

@@ -5,6 +5,7 @@
 #include "core/hangprobe/HangProbe.h"
 #include "core/process/Supervisor.h"
 #include "core/session/LauncherSession.h"
+#include "core/supervision/Supervision.h"
 #include "gui/common/WindowMessages.h"
 #include "platform/Platform.h"
 
@@ -32,8 +33,8 @@ class TrayWiring;
 class VersionCheck;
 class ServerConsole;
 class ServerOutputCapture;
-class RestartIfHungOption;
-class HangRestart;
+class Settings;
+class SettingsView;
 
 // What the main window needs from the world around it. main() fills it from the real world;
 // tests replace single pieces (a folder, the dialogs, the clock, a timer interval).
@@ -46,16 +47,13 @@ struct Environment {
     QUrl versionUrl;                // empty: the published version file
     QString serverLogFolder;        // empty: "server-logs" in the per-user data folder
     HangProbeTimings hangTimings;   // "Restart If Hung": grace, query interval, hung time
-    std::function<std::optional<std::int64_t>(const std::string&, const std::vector<std::string>&,
-                                              const std::string&, platform::WindowShow)>
-        startProgram; // null: platform::startProgram (ServerDoc, the browser)
-    std::function<std::optional<platform::StartedProcess>(const platform::StartRequest&)>
-        startProcess; // null: platform::startProcess (the server)
+    ProgramStarter startProgram;    // null: platform::startProgram (ServerDoc, the browser)
+    ProcessStarter startProcess;    // null: platform::startProcess (the server)
 };
 
-// The launcher's one main window. Its controls hold every setting (see Form1.ui, where each
-// control carries its documented name). Each part of the window is built with its own widgets and
-// what else it needs, never with the window itself; the window connects the parts in one place.
+// The launcher's one main window: a view of the settings and of the server's supervision (see
+// Form1.ui, where each control carries its documented name). Each part of the window is built with its own
+// widgets and what else it needs, never with the window itself; the window connects the parts in one place.
 class Form1 final : public QMainWindow {
     Q_OBJECT
 
@@ -73,14 +71,15 @@ public:
     ServerCfgFields& serverCfg() { return *m_serverCfg; }
     MapCycleEditor& mapCycle() { return *m_mapCycle; }
     MotdEditor& motd() { return *m_motd; }
-    Supervisor& supervisor() { return *m_supervisor; }
+    Settings& settings() { return *m_settings; }
+    Supervision& supervision() { return *m_supervision; }
+    Supervisor& supervisor() { return m_supervision->supervisor(); }
     ServerControl& server() { return *m_server; }
     Scheduler& scheduler() { return *m_scheduler; }
     TrayWiring& tray() { return *m_tray; }
     VersionCheck& versionCheck() { return *m_versionCheck; }
     ServerConsole& console() { return *m_console; }
-    ServerOutputCapture& serverOutput() { return *m_serverOutput; }
-    RestartIfHungOption& restartIfHung() { return *m_restartIfHung; }
+    ServerOutputCapture& serverOutput() { return m_supervision->output(); }
 
     // Start-up load: runs once before the window is first shown.
     void Form_Load();
@@ -115,6 +114,7 @@ private:
     void connectShellControls();
     void setUpServerOutput();
     void setUpSupervision();
+    void setUpSettingsView();
     void connectSupervision();
     // The caption and the tray tip tell the server's state.
     void showRunState(const QString& text);
@@ -144,15 +144,14 @@ private:
     ServerCfgFields* m_serverCfg = nullptr;
     MapCycleEditor* m_mapCycle = nullptr;
     MotdEditor* m_motd = nullptr;
-    Supervisor* m_supervisor = nullptr;
+    Settings* m_settings = nullptr;
+    SettingsView* m_settingsView = nullptr;
+    Supervision* m_supervision = nullptr;
     ServerControl* m_server = nullptr;
     Scheduler* m_scheduler = nullptr;
     TrayWiring* m_tray = nullptr;
     VersionCheck* m_versionCheck = nullptr;
     ServerConsole* m_console = nullptr;
-    ServerOutputCapture* m_serverOutput = nullptr;
-    RestartIfHungOption* m_restartIfHung = nullptr;
-    HangRestart* m_hangRestart = nullptr;
 };
 
 } // namespace tw

@@ -1,6 +1,7 @@
 // Choosing the Half-Life and ServerDoc folders, and following changes of the path and the mod.
 #include "core/files/LauncherFiles.h"
 #include "core/session/LauncherSession.h"
+#include "core/settings/Settings.h"
 #include "core/text/PathHelpers.h"
 #include "gui/editors/MapCycleEditor.h"
 #include "gui/servercfg/ServerCfgFields.h"
@@ -23,12 +24,14 @@ void Form1::openHalfLifeFolder(const std::function<QString()>& choose) {
         const QString chosen = choose();
         if (chosen.isEmpty()) {
             m_session->setHalfLifePath({});
+            m_settings->useHalfLifePathUnsaved({});
             showMessage(QStringLiteral("Couldn't find folder."));
             return std::nullopt;
         }
         if (!fitsLauncherSettings(chosen)) {
             refuseFolder(chosen);
             m_session->setHalfLifePath({}); // as if no folder had been chosen
+            m_settings->useHalfLifePathUnsaved({});
             return std::nullopt;
         }
         m_session->setHalfLifePath(chosen);
@@ -46,9 +49,7 @@ void Form1::openHalfLifeFolder(const std::function<QString()>& choose) {
 }
 
 Outcome Form1::saveLauncherSettings(const QString& halfLifePath) {
-    const QString settingsFile = launcherFile(QString::fromLatin1(launcherSettingsFileName));
-    return whileOpening(settingsFile,
-                        writeLauncherSettings(settingsFile, {halfLifePath, m_ui->txtServerDoc->text()}));
+    return m_settings->saveFolders(halfLifePath, m_ui->txtServerDoc->text());
 }
 
 void Form1::cmdFindSD_Click() {
@@ -63,10 +64,8 @@ void Form1::cmdFindSD_Click() {
 
     // this operation keeps the context line as it is, so its failure names the file itself
     const QString settingsFile = launcherFile(QString::fromLatin1(launcherSettingsFileName));
-    if (Outcome failure =
-            writeLauncherSettings(settingsFile, {m_ui->txtPath->text(), m_ui->txtServerDoc->text()})) {
+    if (Outcome failure = m_settings->saveFolders(m_ui->txtPath->text(), m_ui->txtServerDoc->text()))
         showMessage(saveFailureText(settingsFile, *failure), QMessageBox::Warning);
-    }
     m_ui->chkServerDoc->setEnabled(true);
     m_ui->chkServerDoc->setCheckState(Qt::Unchecked);
 }

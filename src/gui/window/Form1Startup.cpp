@@ -1,12 +1,14 @@
 // Start-up load of the main window and the launcher settings file.
 #include "core/files/LauncherFiles.h"
 #include "core/session/LauncherSession.h"
+#include "core/settings/Settings.h"
 #include "gui/common/ComboItems.h"
 #include "gui/editors/MapCycleEditor.h"
 #include "gui/editors/MotdEditor.h"
 #include "gui/servercfg/ServerCfgFields.h"
 #include "gui/tray/TrayWiring.h"
 #include "gui/window/Form1.h"
+#include "gui/window/SettingsView.h"
 #include "ui_Form1.h"
 
 namespace tw {
@@ -18,6 +20,9 @@ void Form1::Form_Load() {
     m_session->setModFolder(QStringLiteral("cstrike"));
     m_mapCycle->measureRowHeight();
 
+    // The form shows what was saved; edits are taken into the settings once the load is over.
+    m_settingsView->hold();
+    m_settingsView->show(m_settings->value());
     // From here on the first failing step ends the load and is reported.
     const Outcome failed = [this]() -> Outcome {
         const QString modsList = launcherFile(QString::fromLatin1(modsListFileName));
@@ -36,6 +41,9 @@ void Form1::Form_Load() {
         m_ui->chkServerDoc->setEnabled(haveServerDoc);
         return std::nullopt;
     }();
+    if (m_ui->cmbMap->currentText().isEmpty()) // the map cycle's load empties the starting map
+        m_settingsView->showMap(m_settings->value().map);
+    m_settingsView->release();
     if (failed)
         ReportError(*failed);
     offerFoundServer();

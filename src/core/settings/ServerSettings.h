@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+#include <array>
+
+namespace tw {
+
+// The schedule as the operator set it on the "Scheduler" tab.
+struct ScheduleSettings {
+    std::array<Qt::CheckState, 7> days{}; // Sunday first; a ticked or grey box allows its weekday
+    Qt::CheckState allWeek = Qt::Unchecked;
+    QString startHour; // the time boxes' texts as typed or chosen (" 8", "30")
+    QString startMinute;
+    QString stopHour;
+    QString stopMinute;
+    Qt::CheckState enabled = Qt::Unchecked; // "Enable"
+
+    bool operator==(const ScheduleSettings&) const = default;
+};
+
+// Everything that decides what the launcher starts and when. The defaults are the form's own: they
+// hold wherever nothing was saved.
+struct ServerSettings {
+    QString halfLifePath;  // no trailing separator; empty while none is chosen
+    QString serverDocPath; // the ServerDoc folder; empty when there is none
+    QString mod = QStringLiteral("cstrike");
+    QString port = QStringLiteral("27015");
+    QString players = QStringLiteral("10");
+    QString map; // the starting map
+    QString heapSize;
+    Qt::CheckState lan = Qt::Unchecked;
+    Qt::CheckState serverDoc = Qt::Unchecked; // start under ServerDoc
+    Qt::CheckState alwaysUp = Qt::Unchecked;  // only ticked keeps the server up
+    bool restartIfHung = false;
+    ScheduleSettings schedule;
+
+    bool operator==(const ServerSettings&) const = default;
+};
+
+} // namespace tw

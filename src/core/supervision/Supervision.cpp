@@ -1,0 +1,174 @@
+#include "core/supervision/Supervision.h"
+
+#include "core/hangprobe/HangRestart.h"
+#include "core/process/ProgramStart.h"
+#include "core/process/RunStateText.h"
+#include "core/process/ServerOutputCapture.h"
+#include "core/process/ServerProgram.h"
+#include "core/process/ServerStartRequest.h"
+#include "core/settings/Settings.h"
+#include "core/supervision/LaunchValues.h"
+
+#include <QCoreApplication>
+
+namespace tw {
+
+namespace {
+constexpr int restartPollMs = 100;
+} // namespace
+
+Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_setup(std::move(setup))
+    , m_stateText(idleText()) {
+    if (!m_setup.startProgram)
+        m_setup.startProgram = platform::startProgram;
+    const ProcessStarter startProcess = m_setup.startProcess ? m_setup.startProcess : platform::startProcess;
+
+    const QString logFolder =
+        m_setup.serverLogFolder.isEmpty() ? ServerLogFolder::standardFolder() : m_setup.serverLogFolder;
+    m_output = new ServerOutputCapture(ServerLogFolder(logFolder), this);
+
+    SupervisorSetup supervisorSetup;
+    supervisorSetup.timings = m_setup.timings;
+    supervisorSetup.now = [this] { return now(); };
+    supervisorSetup.halfLifePath = [this] { return m_settings.value().halfLifePath; };
+    supervisorSetup.serverStart = [this] {
+        return directServerStart(launchValuesOf(m_settings.value()), currentStartHost());
+    };
+    // every server's output goes to its run log
+    supervisorSetup.startProcess = [this, startProcess](const platform::StartRequest& request) {
+        std::optional<platform::StartedProcess> started = startProcess(request);
+        if (started && started->output != platform::noHandle)
+            m_output->beginRun(started->output, now());
+        return started;
+    };
+    m_supervisor = new Supervisor(std::move(supervisorSetup), this);
+    connect(m_supervisor, &Supervisor::stateTextChanged, this, &Supervision::showState);
+    connect(m_supervisor, &Supervisor::startFailed, this, &Supervision::startFailed);
+    connect(m_supervisor, &Supervisor::serverStarted, this, &Supervision::serverStarted);
+    connect(m_supervisor, &Supervisor::scheduleTickDue, this, &Supervision::scheduleTick);
+
+    m_hangRestart = new HangRestart(
+        *m_supervisor, m_setup.hangTimings, [this] { return queryPortFor(m_settings.value().port); }, this);
+    m_hangRestart->setEnabled(m_settings.value().restartIfHung);
+    connect(&m_settings, &Settings::changed, m_hangRestart,
+            [this](const ServerSettings& value) { m_hangRestart->setEnabled(value.restartIfHung); });
+    connect(m_hangRestart, &HangRestart::statusChanged, this, [this](const QString& text) {
+        m_lastAnswer = text;
+        emit lastAnswerChanged(text);
+    });
+    connect(m_hangRestart, &HangRestart::serverHung, this, [this](const QString& text, const QString& caption) {
+        emit note(text);
+        showState(caption);
+    });
+
+    m_restartPoll.setInterval(restartPollMs);
+    connect(&m_restartPoll, &QTimer::timeout, this, &Supervision::startWhenEnded);
+}
+
+Supervision::~Supervision() = default;
+
+QDateTime Supervision::now() const {
+    return m_setup.now ? m_setup.now() : QDateTime::currentDateTime();
+}
+
+void Supervision::showState(const QString& text) {
+    m_stateText = text;
+    emit stateTextChanged(text);
+}
+
+std::optional<StartRefusal> Supervision::start() {
+    m_restartPoll.stop();
+    const ServerSettings& settings = m_settings.value();
+    if (settings.map.isEmpty())
+        return StartRefusal{QStringLiteral("Please select starting map"), true, true};
+    using Mode = Supervisor::StartMode;
+    if (settings.serverDoc == Qt::Checked)
+        return startServerDoc();
+    if (settings.schedule.enabled != Qt::Unchecked)
+        m_supervisor->operatorStart(Mode::Schedule);
+    else if (settings.alwaysUp == Qt::Checked)
+        m_supervisor->operatorStart(Mode::KeepUp);
+    else
+        m_supervisor->operatorStart(Mode::Now);
+    return std::nullopt;
+}
+
+std::optional<StartRefusal> Supervision::startServerDoc() {
+    const ServerSettings& settings = m_settings.value();
+    const ServerProgram program = serverProgramIn(settings.halfLifePath, currentStartHost());
+    if (const std::optional<QString> refusal = serverDocRefusal(program))
+        return StartRefusal{*refusal};
+    if (m_supervisor->serverUp()) // ServerDoc would start a second server of this folder
+        return StartRefusal{alreadyRunningText()};
+    m_supervisor->operatorStart(Supervisor::StartMode::Elsewhere);
+    // ServerDoc watches the server itself; its own process is not looked after.
+    const auto prepared = prepareStart(serverDocCall(launchValuesOf(settings)), currentStartHost());
+    if (const auto* problem = std::get_if<StartProblem>(&prepared))
+        return StartRefusal{startProblemText(*problem)};
+    const platform::StartRequest request = startRequestFor(std::get<ProgramCall>(prepared));
+    if (!m_setup.startProgram(request.program, request.args, request.workingDir, request.show))
+        return StartRefusal{startErrorText(), false, false};
+    return std::nullopt;
+}
+
+void Supervision::stop() {
+    m_restartPoll.stop();
+    m_supervisor->stop();
+}
+
+void Supervision::restart() {
+    stop();
+    m_restartDeadline = now().addMSecs(m_setup.timings.stopGrace.count() + 2 * m_setup.timings.launchWait.count());
+    m_restartPoll.start();
+    startWhenEnded();
+}
+
+void Supervision::startWhenEnded() {
+    if (m_supervisor->serverUp()) {
+        if (now() < m_restartDeadline)
+            return;
+        emit note(QStringLiteral("The server did not end; it is not started again."));
+    } else if (const std::optional<StartRefusal> refusal = start()) {
+        emit startFailed(refusal->text);
+    }
+    m_restartPoll.stop();
+}
+
+void Supervision::scheduleTick() {
+    const schedule::ScheduleDecision decision =
+        schedule::CheckSchedule(scheduleInputsOf(m_settings.value().schedule, now()));
+    const bool open = decision.DayMatch && decision.TimeMatch;
+    m_supervisor->applySchedule(open);
+    emit scheduleEvaluated(decision, open);
+}
+
+void Supervision::suspend() {
+    m_restartPoll.stop();
+    m_supervisor->watchdogTimer().stop();
+    m_supervisor->scheduleTimer().stop();
+}
+
+QJsonObject Supervision::status() {
+    const bool running = m_supervisor->serverUp();
+    const QDateTime started = m_supervisor->serverStartTime();
+    QJsonObject status{
+        {QStringLiteral("ok"), true},
+        {QStringLiteral("running"), running},
+        {QStringLiteral("stateText"), m_stateText},
+        {QStringLiteral("pid"), qint64(m_supervisor->serverPid())},
+        {QStringLiteral("uptime"), running ? m_supervisor->uptimeText() : QString()},
+        {QStringLiteral("uptimeSeconds"), running && started.isValid() ? started.secsTo(now()) : 0},
+        {QStringLiteral("restarts"), m_supervisor->restarts()},
+        {QStringLiteral("quickExits"), m_supervisor->quickExits()},
+        {QStringLiteral("lastAnswer"), m_lastAnswer},
+        {QStringLiteral("log"), m_output->currentLogPath()},
+        {QStringLiteral("halfLifeFolder"), m_settings.value().halfLifePath},
+        {QStringLiteral("supervisorPid"), QCoreApplication::applicationPid()},
+    };
+    return status;
+}
+
+} // namespace tw

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/hangprobe/HangProbe.h"
+#include "core/process/Supervisor.h"
+#include "core/schedule/ScheduleRules.h"
+#include "core/settings/ServerSettings.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+namespace tw {
+
+class HangRestart;
+class ServerOutputCapture;
+class Settings;
+
+// A program started and let go (ServerDoc): its pid, or nothing when it could not be started.
+using ProgramStarter = std::function<std::optional<std::int64_t>(
+    const std::string& program, const std::vector<std::string>& args, const std::string& workingDir,
+    platform::WindowShow show)>;
+// A server process started and watched.
+using ProcessStarter = std::function<std::optional<platform::StartedProcess>(const platform::StartRequest&)>;
+
+// What supervision needs from the world around it. Null functions and empty texts fall back to the
+// real ones.
+struct SupervisionSetup {
+    SupervisorTimings timings;
+    HangProbeTimings hangTimings;
+    std::function<QDateTime()> now; // local date and time
+    QString serverLogFolder;        // "server-logs" in the per-user data folder
+    ProcessStarter startProcess;    // the server
+    ProgramStarter startProgram;    // ServerDoc
+};
+
+// Why the operator's start did nothing.
+struct StartRefusal {
+    QString text;
+    bool missingMap = false; // no starting map: the window asks for one
+    bool warning = true;     // told with a warning sign
+};
+
+// The server of one Half-Life folder looked after from the settings: the supervisor, its per-run
+// logs, "Restart If Hung" and the schedule's tick, with no window. The window and the headless
+// program are two faces of this one object; each shows what it reports and hands it the
+// operator's commands.
+class Supervision final : public QObject {
+    Q_OBJECT
+public:
+    Supervision(Settings& settings, SupervisionSetup setup, QObject* parent = nullptr);
+    ~Supervision() override;
+
+    Supervisor& supervisor() { return *m_supervisor; }
+    ServerOutputCapture& output() { return *m_output; }
+
+    // "Start Server": hands the server to ServerDoc, arms the schedule or the watchdog, or starts it
+    // at once, as the settings say. Why nothing started, when so; a failed start of the server
+    // itself is told by startFailed.
+    std::optional<StartRefusal> start();
+    // "Stop Server": both ticks off, this folder's servers asked to end, then ended hard.
+    void stop();
+    // Stop, then "Start Server" once this folder's servers have ended.
+    void restart();
+    // The schedule tick: the verdict of the schedule's settings now, handed to the supervisor.
+    void scheduleTick();
+    // Neither the schedule nor the watchdog acts from now on; a running server keeps running.
+    void suspend();
+
+    // The caption's words for the server's state ("Tarnwick: Running").
+    const QString& stateText() const { return m_stateText; }
+    // What the server last said about itself ("de_dust2, 3/10 players"); empty when nothing is known.
+    const QString& lastAnswer() const { return m_lastAnswer; }
+    // The state as the control socket's status answer.
+    QJsonObject status();
+
+signals:
+    void stateTextChanged(const QString& text);
+    // A line for the console about what supervision did.
+    void note(const QString& text);
+    void lastAnswerChanged(const QString& text);
+    void scheduleEvaluated(const tw::schedule::ScheduleDecision& decision, bool open);
+    // The server could not be started; `message` tells the operator why.
+    void startFailed(const QString& message);
+    // A start's server lives after its launch wait.
+    void serverStarted();
+
+private:
+    void showState(const QString& text);
+    std::optional<StartRefusal> startServerDoc();
+    void startWhenEnded();
+    QDateTime now() const;
+
+    Settings& m_settings;
+    SupervisionSetup m_setup;
+    Supervisor* m_supervisor = nullptr;
+    ServerOutputCapture* m_output = nullptr;
+    HangRestart* m_hangRestart = nullptr;
+    QTimer m_restartPoll; // a restart waits for the servers' end
+    QDateTime m_restartDeadline;
+    QString m_stateText;
+    QString m_lastAnswer;
+};
+
+} // namespace tw

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/files/ErrorControl.h"
+#include "core/settings/ServerSettings.h"
+
+#include <QObject>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace tw {
+
+class Settings;
+
+// The form's controls that show the settings (the two folders are kept by the Find buttons).
+struct SettingsWidgets {
+    QComboBox* cmbMod = nullptr;
+    QLineEdit* txtPort = nullptr;
+    QLineEdit* txtPlayers = nullptr;
+    QComboBox* cmbMap = nullptr;
+    QLineEdit* txtHeapSize = nullptr;
+    QCheckBox* chkLan = nullptr;
+    QCheckBox* chkServerDoc = nullptr;
+    QCheckBox* ChkAlwaysUp = nullptr;
+    QCheckBox* chkRestartIfHung = nullptr;
+    std::array<QCheckBox*, 7> days{}; // ChkSunday ... chkSaturday, Sunday first
+    QCheckBox* chkAllWeek = nullptr;
+    QCheckBox* chkTime = nullptr;
+    QComboBox* cmbStartHour = nullptr;
+    QComboBox* cmbStartMinute = nullptr;
+    QComboBox* cmbStopHour = nullptr;
+    QComboBox* cmbStopMinute = nullptr;
+};
+
+// The form as a view of the settings: each edit of a control is taken into the settings at once
+// (and so saved); what was saved is put into the controls at start-up.
+class SettingsView final : public QObject {
+    Q_OBJECT
+public:
+    // `report` tells a failed save; after one, the next is told only once a save has worked again.
+    SettingsView(SettingsWidgets widgets, Settings& settings, std::function<void(const Failure&)> report,
+                 QObject* parent = nullptr);
+
+    // Puts `settings` into the controls, the mod excepted (the mods list decides it). Nothing is
+    // taken back while they change.
+    void show(const ServerSettings& settings);
+    // The starting map alone, when the map list has been filled again.
+    void showMap(const QString& map);
+    // While held (the start-up load fills the form), edits are not taken; release() takes the
+    // form as it then is.
+    void hold();
+    void release();
+
+private:
+    void take();
+    ServerSettings fromControls() const;
+
+    SettingsWidgets m_ui;
+    Settings& m_settings;
+    std::function<void(const Failure&)> m_report;
+    int m_held = 0;
+    bool m_saveFailed = false;
+};
+
+} // namespace tw
