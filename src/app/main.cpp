@@ -1,4 +1,5 @@
 #include "BuildConfig.h"
+#include "app/ControlCommand.h"
 #include "core/files/LauncherFolder.h"
 #include "core/files/ServerFinder.h"
 #include "gui/tray/TrayWiring.h"
@@ -9,6 +10,8 @@
 #include <QStandardPaths>
 
 int main(int argc, char* argv[]) {
+    if (const auto code = tw::runControlCommand(argc, argv))
+        return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
