@@ -43,7 +43,8 @@ Outcome Settings::update(const ServerSettings& settings) {
     if (!sameOptions(before, settings))
         failure = writeSettingsIni(m_launcherFolder, settings);
     if (before.halfLifePath != settings.halfLifePath || before.serverDocPath != settings.serverDocPath) {
-        const QString path = QDir(m_launcherFolder).absoluteFilePath(QString::fromLatin1(launcherSettingsFileName));
+        const QString path =
+            QDir(m_launcherFolder).absoluteFilePath(QString::fromLatin1(launcherSettingsFileName));
         if (Outcome folders = ErrorControl::whileOpening(
                 path, writeLauncherSettings(path, {settings.halfLifePath, settings.serverDocPath}));
             folders && !failure)
@@ -54,8 +55,10 @@ Outcome Settings::update(const ServerSettings& settings) {
 }
 
 Outcome Settings::saveFolders(const QString& halfLifePath, const QString& serverDocPath) {
-    const QString path = QDir(m_launcherFolder).absoluteFilePath(QString::fromLatin1(launcherSettingsFileName));
-    Outcome failure = ErrorControl::whileOpening(path, writeLauncherSettings(path, {halfLifePath, serverDocPath}));
+    const QString path =
+        QDir(m_launcherFolder).absoluteFilePath(QString::fromLatin1(launcherSettingsFileName));
+    Outcome failure =
+        ErrorControl::whileOpening(path, writeLauncherSettings(path, {halfLifePath, serverDocPath}));
     if (m_value.halfLifePath != halfLifePath || m_value.serverDocPath != serverDocPath) {
         m_value.halfLifePath = halfLifePath;
         m_value.serverDocPath = serverDocPath;

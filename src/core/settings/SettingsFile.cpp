@@ -67,8 +67,7 @@ bool readDays(std::array<Qt::CheckState, 7>& into, const QString& text) {
     return true;
 }
 
-template <typename Member>
-IniKey textKey(const char* section, const char* name, Member member) {
+template <typename Member> IniKey textKey(const char* section, const char* name, Member member) {
     return {section, name, [member](const ServerSettings& s) { return std::invoke(member, s); },
             [member](ServerSettings& s, const QString& value) {
                 std::invoke(member, s) = value;
@@ -95,10 +94,14 @@ const std::vector<IniKey>& iniKeys() {
          [](ServerSettings& s, const QString& v) { return readDays(s.schedule.days, v); }},
         {"Schedule", "AllWeek", [](const ServerSettings& s) { return checkText(s.schedule.allWeek); },
          [](ServerSettings& s, const QString& v) { return readCheck(s.schedule.allWeek, v); }},
-        textKey("Schedule", "StartHour", [](auto& s) -> auto& { return s.schedule.startHour; }),
-        textKey("Schedule", "StartMinute", [](auto& s) -> auto& { return s.schedule.startMinute; }),
-        textKey("Schedule", "StopHour", [](auto& s) -> auto& { return s.schedule.stopHour; }),
-        textKey("Schedule", "StopMinute", [](auto& s) -> auto& { return s.schedule.stopMinute; }),
+        textKey(
+            "Schedule", "StartHour", [](auto& s) -> auto& { return s.schedule.startHour; }),
+        textKey(
+            "Schedule", "StartMinute", [](auto& s) -> auto& { return s.schedule.startMinute; }),
+        textKey(
+            "Schedule", "StopHour", [](auto& s) -> auto& { return s.schedule.stopHour; }),
+        textKey(
+            "Schedule", "StopMinute", [](auto& s) -> auto& { return s.schedule.stopMinute; }),
         {"Schedule", "Enable", [](const ServerSettings& s) { return checkText(s.schedule.enabled); },
          [](ServerSettings& s, const QString& v) { return readCheck(s.schedule.enabled, v); }},
     };
@@ -112,7 +115,8 @@ bool needsQuotes(const QString& value) {
 
 QString quoted(const QString& value) {
     QString text = value;
-    text.replace(QStringLiteral("\\"), QStringLiteral("\\\\")).replace(QStringLiteral("\""), QStringLiteral("\\\""));
+    text.replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
+        .replace(QStringLiteral("\""), QStringLiteral("\\\""));
     return u'"' + text + u'"';
 }
 
@@ -136,7 +140,8 @@ QString settingsIniText(const ServerSettings& settings) {
     for (const IniKey& key : iniKeys()) {
         if (section != QLatin1String(key.section)) {
             section = QLatin1String(key.section);
-            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + u'[' + section + QStringLiteral("]\n");
+            text +=
+                (text.isEmpty() ? QString() : QStringLiteral("\n")) + u'[' + section + QStringLiteral("]\n");
         }
         const QString value = key.write(settings);
         text += QLatin1String(key.name) + u'=' + (needsQuotes(value) ? quoted(value) : value) + u'\n';

@@ -31,12 +31,14 @@ schedule::ScheduleInputs scheduleInputsOf(const ScheduleSettings& settings, cons
 
 QString settingsProblem(const ServerSettings& settings) {
     if (settings.halfLifePath.isEmpty())
-        return QStringLiteral("No Half-Life folder is set: choose one with Find in the window, or write it into "
-                              "hlds.cfg.");
+        return QStringLiteral(
+            "No Half-Life folder is set: choose one with Find in the window, or write it into "
+            "hlds.cfg.");
     if (!QFileInfo(settings.halfLifePath).isDir())
         return QStringLiteral("The Half-Life folder %1 does not exist.")
             .arg(QDir::toNativeSeparators(settings.halfLifePath));
-    if (const ServerStart start = directServerStart(launchValuesOf(settings), currentStartHost()); !start.request)
+    if (const ServerStart start = directServerStart(launchValuesOf(settings), currentStartHost());
+        !start.request)
         return start.problem;
     bool ok = false;
     const uint port = settings.port.trimmed().toUInt(&ok);

@@ -1,5 +1,6 @@
 #include "core/supervision/Supervision.h"
 
+#include "core/control/ControlClient.h"
 #include "core/hangprobe/HangRestart.h"
 #include "core/process/ProgramStart.h"
 #include "core/process/RunStateText.h"
@@ -7,6 +8,7 @@
 #include "core/process/ServerProgram.h"
 #include "core/process/ServerStartRequest.h"
 #include "core/settings/Settings.h"
+#include "core/supervision/FolderClaim.h"
 #include "core/supervision/LaunchValues.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,15 @@ namespace tw {
 
 namespace {
 constexpr int restartPollMs = 100;
+constexpr int holderPollMs = 2000;
+
+QJsonObject done(const QString& message) {
+    return {{QStringLiteral("ok"), true}, {QStringLiteral("message"), message}};
+}
+
+QJsonObject failed(const QString& error) {
+    return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
+}
 } // namespace
 
 Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* parent)
@@ -59,16 +70,104 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
         m_lastAnswer = text;
         emit lastAnswerChanged(text);
     });
-    connect(m_hangRestart, &HangRestart::serverHung, this, [this](const QString& text, const QString& caption) {
-        emit note(text);
-        showState(caption);
-    });
+    connect(m_hangRestart, &HangRestart::serverHung, this,
+            [this](const QString& text, const QString& caption) {
+                emit note(text);
+                showState(caption);
+            });
 
     m_restartPoll.setInterval(restartPollMs);
     connect(&m_restartPoll, &QTimer::timeout, this, &Supervision::startWhenEnded);
+
+    m_claim = std::make_unique<FolderClaim>(m_setup.programName,
+                                            [this](const QJsonObject& request) { return answer(request); });
+    m_holderPoll.setInterval(holderPollMs);
+    connect(&m_holderPoll, &QTimer::timeout, this, &Supervision::followHolder);
+    connect(&m_settings, &Settings::changed, this, [this](const ServerSettings& value) {
+        if (value.halfLifePath != m_claimedFolder)
+            claimFolder();
+    });
+    claimFolder();
 }
 
 Supervision::~Supervision() = default;
+
+bool Supervision::supervises() const {
+    return m_claim->holds();
+}
+
+QString Supervision::holder() const {
+    return m_claim->holder();
+}
+
+void Supervision::claimFolder() {
+    m_claimedFolder = m_settings.value().halfLifePath;
+    m_holderPoll.stop();
+    if (m_claim->holds()) // a new folder: what was armed for the old one ends with it
+        suspend();
+    if (m_claim->claim(m_claimedFolder)) {
+        if (!m_claim->socketProblem().isEmpty())
+            emit note(m_claim->socketProblem());
+        return;
+    }
+    if (m_claim->holder().isEmpty())
+        return; // no folder
+    emit note(m_claim->holder());
+    m_holderPoll.start();
+    followHolder();
+}
+
+void Supervision::followHolder() {
+    const ControlExchange exchange =
+        sendControlRequest(m_claimedFolder, {{QStringLiteral("command"), QStringLiteral("status")}});
+    if (exchange.failure == ControlFailure::NoSupervisor) {
+        claimFolder(); // the holder has gone: this program may take the folder over
+        return;
+    }
+    if (!exchange.answered())
+        return;
+    const QString text = exchange.reply.value(QStringLiteral("stateText")).toString();
+    if (!text.isEmpty() && text != m_stateText)
+        showState(text);
+    const QString answer = exchange.reply.value(QStringLiteral("lastAnswer")).toString();
+    if (answer != m_lastAnswer) {
+        m_lastAnswer = answer;
+        emit lastAnswerChanged(answer);
+    }
+}
+
+std::optional<StartRefusal> Supervision::forward(const QString& command) {
+    if (m_claimedFolder.isEmpty())
+        return StartRefusal{QStringLiteral("No Half-Life folder is set.")};
+    const ControlExchange exchange =
+        sendControlRequest(m_claimedFolder, {{QStringLiteral("command"), command}});
+    if (!exchange.answered())
+        return StartRefusal{exchange.error};
+    if (!exchange.reply.value(QStringLiteral("ok")).toBool())
+        return StartRefusal{exchange.reply.value(QStringLiteral("error")).toString()};
+    followHolder();
+    return std::nullopt;
+}
+
+QJsonObject Supervision::answer(const QJsonObject& request) {
+    const QString command = request.value(QStringLiteral("command")).toString();
+    if (command == u"status")
+        return status();
+    if (command == u"start") {
+        if (const std::optional<StartRefusal> refusal = start())
+            return failed(refusal->text);
+        return done(m_stateText);
+    }
+    if (command == u"stop") {
+        stop();
+        return done(m_stateText);
+    }
+    if (command == u"restart") {
+        restart();
+        return done(QStringLiteral("The server is stopped and started again."));
+    }
+    return failed(QStringLiteral("Unknown command \"%1\".").arg(command));
+}
 
 QDateTime Supervision::now() const {
     return m_setup.now ? m_setup.now() : QDateTime::currentDateTime();
@@ -80,6 +179,8 @@ void Supervision::showState(const QString& text) {
 }
 
 std::optional<StartRefusal> Supervision::start() {
+    if (!supervises())
+        return forward(QStringLiteral("start"));
     m_restartPoll.stop();
     const ServerSettings& settings = m_settings.value();
     if (settings.map.isEmpty())
@@ -115,13 +216,24 @@ std::optional<StartRefusal> Supervision::startServerDoc() {
 }
 
 void Supervision::stop() {
+    if (!supervises()) {
+        if (const std::optional<StartRefusal> refusal = forward(QStringLiteral("stop")))
+            emit startFailed(refusal->text);
+        return;
+    }
     m_restartPoll.stop();
     m_supervisor->stop();
 }
 
 void Supervision::restart() {
+    if (!supervises()) {
+        if (const std::optional<StartRefusal> refusal = forward(QStringLiteral("restart")))
+            emit startFailed(refusal->text);
+        return;
+    }
     stop();
-    m_restartDeadline = now().addMSecs(m_setup.timings.stopGrace.count() + 2 * m_setup.timings.launchWait.count());
+    m_restartDeadline =
+        now().addMSecs(m_setup.timings.stopGrace.count() + 2 * m_setup.timings.launchWait.count());
     m_restartPoll.start();
     startWhenEnded();
 }
@@ -138,6 +250,8 @@ void Supervision::startWhenEnded() {
 }
 
 void Supervision::scheduleTick() {
+    if (!supervises())
+        return;
     const schedule::ScheduleDecision decision =
         schedule::CheckSchedule(scheduleInputsOf(m_settings.value().schedule, now()));
     const bool open = decision.DayMatch && decision.TimeMatch;
@@ -166,6 +280,7 @@ QJsonObject Supervision::status() {
         {QStringLiteral("lastAnswer"), m_lastAnswer},
         {QStringLiteral("log"), m_output->currentLogPath()},
         {QStringLiteral("halfLifeFolder"), m_settings.value().halfLifePath},
+        {QStringLiteral("supervisor"), m_setup.programName},
         {QStringLiteral("supervisorPid"), QCoreApplication::applicationPid()},
     };
     return status;

@@ -11,10 +11,12 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tw {
 
+class FolderClaim;
 class HangRestart;
 class ServerOutputCapture;
 class Settings;
@@ -31,10 +33,11 @@ using ProcessStarter = std::function<std::optional<platform::StartedProcess>(con
 struct SupervisionSetup {
     SupervisorTimings timings;
     HangProbeTimings hangTimings;
-    std::function<QDateTime()> now; // local date and time
-    QString serverLogFolder;        // "server-logs" in the per-user data folder
-    ProcessStarter startProcess;    // the server
-    ProgramStarter startProgram;    // ServerDoc
+    std::function<QDateTime()> now;                   // local date and time
+    QString serverLogFolder;                          // "server-logs" in the per-user data folder
+    ProcessStarter startProcess;                      // the server
+    ProgramStarter startProgram;                      // ServerDoc
+    QString programName = QStringLiteral("tarnwick"); // names this program to a second supervisor
 };
 
 // Why the operator's start did nothing.
@@ -48,6 +51,10 @@ struct StartRefusal {
 // logs, "Restart If Hung" and the schedule's tick, with no window. The window and the headless
 // program are two faces of this one object; each shows what it reports and hands it the
 // operator's commands.
+//
+// One program at a time supervises a Half-Life folder: this one holds the folder's lock and answers
+// on its control socket. When another program holds it, the commands go to that program and its
+// state is shown, and nothing here starts or ends a server.
 class Supervision final : public QObject {
     Q_OBJECT
 public:
@@ -70,12 +77,20 @@ public:
     // Neither the schedule nor the watchdog acts from now on; a running server keeps running.
     void suspend();
 
+    // True while this program supervises the folder of the settings; false while another one does
+    // (holder() names it) or no folder is set.
+    bool supervises() const;
+    // "The server of this Half-Life folder is looked after by tarnwickd (pid 4242)", or empty.
+    QString holder() const;
+
     // The caption's words for the server's state ("Tarnwick: Running").
     const QString& stateText() const { return m_stateText; }
     // What the server last said about itself ("de_dust2, 3/10 players"); empty when nothing is known.
     const QString& lastAnswer() const { return m_lastAnswer; }
     // The state as the control socket's status answer.
     QJsonObject status();
+    // A control socket request ({"command": "status" | "start" | "stop" | "restart"}) and its answer.
+    QJsonObject answer(const QJsonObject& request);
 
 signals:
     void stateTextChanged(const QString& text);
@@ -90,6 +105,10 @@ signals:
 
 private:
     void showState(const QString& text);
+    void claimFolder();
+    // Sends the command to the program that supervises the folder; why it failed, when it did.
+    std::optional<StartRefusal> forward(const QString& command);
+    void followHolder();
     std::optional<StartRefusal> startServerDoc();
     void startWhenEnded();
     QDateTime now() const;
@@ -99,6 +118,9 @@ private:
     Supervisor* m_supervisor = nullptr;
     ServerOutputCapture* m_output = nullptr;
     HangRestart* m_hangRestart = nullptr;
+    std::unique_ptr<FolderClaim> m_claim;
+    QString m_claimedFolder;
+    QTimer m_holderPoll;  // while another program supervises: its state
     QTimer m_restartPoll; // a restart waits for the servers' end
     QDateTime m_restartDeadline;
     QString m_stateText;

@@ -20,8 +20,8 @@ std::array<QComboBox*, 4> timeBoxes(const SettingsWidgets& ui) {
 
 } // namespace
 
-SettingsView::SettingsView(SettingsWidgets widgets, Settings& settings, std::function<void(const Failure&)> report,
-                           QObject* parent)
+SettingsView::SettingsView(SettingsWidgets widgets, Settings& settings,
+                           std::function<void(const Failure&)> report, QObject* parent)
     : QObject(parent)
     , m_ui(widgets)
     , m_settings(settings)
