@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# check-deb-package.sh BUILD: builds the Debian package of BUILD with cpack into a scratch folder,
-# unpacks it into a scratch root and checks what an installed launcher needs.
+# check-deb-package.sh BUILD HAS_TARNWICKD: builds the Debian package of BUILD with cpack into a
+# scratch folder, unpacks it into a scratch root and checks what an installed launcher needs, and the
+# systemd unit of the headless supervisor with the program it runs (HAS_TARNWICKD is 1 when BUILD
+# builds that program).
 set -euo pipefail
 build=$1
+has_tarnwickd=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -31,6 +34,23 @@ if [[ -f $desktop ]]; then
 else
     fail "no usr/share/applications/tarnwick.desktop"
 fi
+
+# The unit as cpack's install wrote it: for the program below the package's prefix.
+unit="$root/usr/lib/systemd/system/tarnwickd@.service"
+if [[ -f $unit ]]; then
+    runs=$(sed -n 's/^ExecStart=.* "\([^"]*\)"$/\1/p' "$unit")
+    [[ $runs == /usr/bin/tarnwickd ]] || fail "the systemd unit runs '$runs', not /usr/bin/tarnwickd"
+    if ((has_tarnwickd)); then
+        [[ -x $root$runs && -f $root$runs ]] || fail "the systemd unit runs $runs, which the package does not hold"
+    fi
+else
+    fail "no usr/lib/systemd/system/tarnwickd@.service"
+fi
+# dpkg runs only maintainer scripts it may execute.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -)
+for script in postinst postrm; do
+    grep -Eq "^-rwxr-xr-x .* \./$script\$" <<<"$control" || fail "the package's $script is missing or not executable"
+done
 
 [[ $(dpkg-deb -f "$deb" Package) == tarnwick ]] || fail "package name is not tarnwick"
 depends=$(dpkg-deb -f "$deb" Depends)
