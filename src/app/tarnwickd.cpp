@@ -101,21 +101,21 @@ int main(int argc, char* argv[]) {
 
     // Asked to end: the server is stopped as Stop Server stops it, then the program ends once it has
     // gone (ended hard after the grace time at the latest).
-    tw::StopSignals signals;
+    tw::StopSignals stopSignals;
     QTimer stopping;
     stopping.setInterval(stopPollMs);
     QObject::connect(&stopping, &QTimer::timeout, &app, [&supervision] {
         if (!supervision.supervisor().serverUp())
             QCoreApplication::exit(0);
     });
-    QObject::connect(&signals, &tw::StopSignals::terminateRequested, &app, [&](int signal) {
+    QObject::connect(&stopSignals, &tw::StopSignals::terminateRequested, &app, [&](int signal) {
         if (stopping.isActive())
             return;
         tell(stdout, tw::StopSignals::signalName(signal) + QStringLiteral(": stopping the server"));
         supervision.stop();
         stopping.start();
     });
-    QObject::connect(&signals, &tw::StopSignals::reloadRequested, &app, [&settings] {
+    QObject::connect(&stopSignals, &tw::StopSignals::reloadRequested, &app, [&settings] {
         if (const QString trouble = settingsTrouble(settings, true); !trouble.isEmpty())
             tell(stderr, QStringLiteral("The settings read again cannot run a server: ") + trouble);
         else

@@ -2,6 +2,7 @@
 
 #include "core/files/LauncherFiles.h"
 #include "core/files/TextFile.h"
+#include "core/text/CheckBoxValue.h"
 
 #include <QDir>
 #include <QStringList>
@@ -20,8 +21,9 @@ struct IniKey {
     std::function<bool(ServerSettings&, const QString&)> read; // false: the value is not understood
 };
 
+// A check box as the launcher counts it: 0 unchecked, 1 ticked, 2 grey.
 QString checkText(Qt::CheckState state) {
-    return QString::number(int(state));
+    return QString::number(checkBoxValue(state));
 }
 
 bool readCheck(Qt::CheckState& into, const QString& text) {
@@ -29,7 +31,7 @@ bool readCheck(Qt::CheckState& into, const QString& text) {
     const int value = text.toInt(&ok);
     if (!ok || value < 0 || value > 2)
         return false;
-    into = Qt::CheckState(value);
+    into = checkStateOf(value);
     return true;
 }
 
@@ -52,7 +54,7 @@ bool readFlag(bool& into, const QString& text) {
 QString daysText(const std::array<Qt::CheckState, 7>& days) {
     QString text;
     for (const Qt::CheckState day : days)
-        text += QChar(u'0' + int(day));
+        text += QChar(u'0' + checkBoxValue(day));
     return text;
 }
 

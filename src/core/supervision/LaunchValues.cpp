@@ -1,6 +1,7 @@
 #include "core/supervision/LaunchValues.h"
 
 #include "core/process/ServerStartRequest.h"
+#include "core/text/CheckBoxValue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ ServerLaunchValues launchValuesOf(const ServerSettings& settings) {
 schedule::ScheduleInputs scheduleInputsOf(const ScheduleSettings& settings, const QDateTime& now) {
     schedule::ScheduleInputs inputs;
     std::transform(settings.days.begin(), settings.days.end(), inputs.days.begin(),
-                   [](Qt::CheckState day) { return int(day); });
+                   [](Qt::CheckState day) { return checkBoxValue(day); });
     inputs.times = {settings.startHour, settings.startMinute, settings.stopHour, settings.stopMinute};
     inputs.now = now;
     return inputs;
