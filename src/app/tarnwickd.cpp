@@ -66,11 +66,13 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Supervises the Half-Life dedicated server of a launcher folder, without a window."));
     options.addHelpOption();
     options.addVersionOption();
-    options.addOption({QStringLiteral("start"), QStringLiteral("Start the server at once, as Start Server does.")});
-    options.addOption({QStringLiteral("folder"),
-                       QStringLiteral("The launcher folder (Mods.txt, hlds.cfg, tarnwick.ini); by default the "
-                                      "working folder when it holds Mods.txt, else the per-user one."),
-                       QStringLiteral("DIR")});
+    options.addOption(
+        {QStringLiteral("start"), QStringLiteral("Start the server at once, as Start Server does.")});
+    options.addOption(
+        {QStringLiteral("folder"),
+         QStringLiteral("The launcher folder (Mods.txt, hlds.cfg, tarnwick.ini); by default the "
+                        "working folder when it holds Mods.txt, else the per-user one."),
+         QStringLiteral("DIR")});
     options.process(app);
 
     tw::Settings settings(launcherFolderOf(options));
@@ -89,14 +91,15 @@ int main(int argc, char* argv[]) {
     }
     QObject::connect(&supervision, &tw::Supervision::stateTextChanged, &app,
                      [](const QString& text) { tell(stdout, text); });
-    QObject::connect(&supervision, &tw::Supervision::note, &app, [](const QString& text) { tell(stdout, text); });
+    QObject::connect(&supervision, &tw::Supervision::note, &app,
+                     [](const QString& text) { tell(stdout, text); });
     QObject::connect(&supervision, &tw::Supervision::startFailed, &app,
                      [](const QString& text) { tell(stderr, text); });
     QObject::connect(&supervision.output(), &tw::ServerOutputCapture::runStarted, &app,
                      [](const QString& log, const QString& problem) {
-                         tell(stdout, problem.isEmpty() ? QStringLiteral("Server output: ") +
-                                                              QDir::toNativeSeparators(log)
-                                                        : problem);
+                         tell(stdout, problem.isEmpty()
+                                          ? QStringLiteral("Server output: ") + QDir::toNativeSeparators(log)
+                                          : problem);
                      });
 
     // Asked to end: the server is stopped as Stop Server stops it, then the program ends once it has

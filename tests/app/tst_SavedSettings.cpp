@@ -51,7 +51,7 @@ void tst_SavedSettings::iniKeepsEveryText() {
     settings.schedule.startHour = text;
     settings.lan = Qt::PartiallyChecked;
     settings.alwaysUp = Qt::Checked;
-    settings.schedule.days = {Qt::Checked, Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked,
+    settings.schedule.days = {Qt::Checked,   Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked,
                               Qt::Unchecked, Qt::Unchecked, Qt::Checked};
     ServerSettings read;
     readSettingsIni(settingsIniText(settings), read);
@@ -71,10 +71,10 @@ void tst_SavedSettings::defaultsHoldWhereNothingWasSaved_data() {
     QTest::newRow("an older file with one option")
         << QByteArray("[Server]\nRestartIfHung=true\n") << QStringLiteral("27015") << true << Qt::Unchecked;
     QTest::newRow("unreadable values keep the defaults")
-        << QByteArray("[Server]\r\nPort=27020\r\nAlwaysUp=7\r\nRestartIfHung=maybe\r\n") << QStringLiteral("27020")
-        << false << Qt::Unchecked;
-    QTest::newRow("a key in another section") << QByteArray("[Other]\nPort=1\nAlwaysUp=1\n")
-                                              << QStringLiteral("27015") << false << Qt::Unchecked;
+        << QByteArray("[Server]\r\nPort=27020\r\nAlwaysUp=7\r\nRestartIfHung=maybe\r\n")
+        << QStringLiteral("27020") << false << Qt::Unchecked;
+    QTest::newRow("a key in another section")
+        << QByteArray("[Other]\nPort=1\nAlwaysUp=1\n") << QStringLiteral("27015") << false << Qt::Unchecked;
     QTest::newRow("ticked") << QByteArray("[server]\n alwaysup = 1 \n") << QStringLiteral("27015") << false
                             << Qt::Checked;
 }
@@ -159,7 +159,8 @@ void tst_SavedSettings::hldsCfgKeepsItsFolders() {
 
 void tst_SavedSettings::failedSaveIsReportedOnce() {
     const QByteArray ini("[Server]\nRestartIfHung=false\n");
-    test::ReadOnlyFolder folder({{QStringLiteral("Mods.txt"), "\"cstrike\"\r\n"}, {QStringLiteral("tarnwick.ini"), ini}});
+    test::ReadOnlyFolder folder(
+        {{QStringLiteral("Mods.txt"), "\"cstrike\"\r\n"}, {QStringLiteral("tarnwick.ini"), ini}});
     if (!folder.problem().isEmpty())
         QSKIP(qPrintable(folder.problem()));
     test::RecordingPrompts prompts;

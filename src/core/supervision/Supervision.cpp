@@ -4,6 +4,7 @@
 #include "core/hangprobe/HangRestart.h"
 #include "core/process/ProgramStart.h"
 #include "core/process/RunStateText.h"
+#include "core/process/ServerEndText.h"
 #include "core/process/ServerOutputCapture.h"
 #include "core/process/ServerProgram.h"
 #include "core/process/ServerStartRequest.h"
@@ -60,6 +61,8 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
     connect(m_supervisor, &Supervisor::startFailed, this, &Supervision::startFailed);
     connect(m_supervisor, &Supervisor::serverStarted, this, &Supervision::serverStarted);
     connect(m_supervisor, &Supervisor::scheduleTickDue, this, &Supervision::scheduleTick);
+    connect(m_supervisor, &Supervisor::serverEnded, this,
+            [this](const ServerEnd& end) { emit note(serverEndText(end)); });
 
     m_hangRestart = new HangRestart(
         *m_supervisor, m_setup.hangTimings, [this] { return queryPortFor(m_settings.value().port); }, this);
