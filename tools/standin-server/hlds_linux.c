@@ -7,10 +7,48 @@
 #include "standin_server.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static const char* signal_log;
+static char term_note[48];
+static size_t term_note_size;
+
+/* Notes the request, then ends by it as it would have without the note (SA_RESETHAND restores the
+ * default action; the signal raised again is delivered when the handler returns). */
+static void note_term(int signal_number) {
+    int fd = open(signal_log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ssize_t written = write(fd, term_note, term_note_size);
+        (void)written;
+        close(fd);
+    }
+    raise(signal_number);
+}
+
+/* TARNWICK_STANDIN_SIGNAL_LOG (standin_options.h): a polite request to end is noted there. */
+static void note_polite_end(void) {
+    signal_log = getenv("TARNWICK_STANDIN_SIGNAL_LOG");
+    if (!signal_log || !*signal_log)
+        return;
+    snprintf(term_note, sizeof term_note, "SIGTERM %lld\n", standin_pid());
+    term_note_size = strlen(term_note);
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = note_term;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, NULL);
+}
 
 int main(int argc, char** argv) {
     long long start = standin_now_ms();
+    note_polite_end();
     struct standin_a2s* a2s = NULL;
     if (standin_server_begin(argc, argv, &a2s) != 0)
         return 1;

@@ -9,6 +9,8 @@
  *   TARNWICK_STANDIN_NO_WINDOW=1           runs with no window at all (needs no display)
  *   TARNWICK_STANDIN_PRINT_LINES=n         prints n numbered lines to standard output at once (a
  *                                          fast writer), then settles (standin_console.h)
+ *   TARNWICK_STANDIN_SIGNAL_LOG=file       hlds_linux only: a polite request to end (SIGTERM) appends
+ *                                          "SIGTERM <pid>" there, then ends the stand-in as before
  *
  * Every server stand-in (hlds.exe on each system, hlds_linux) answers the A2S_INFO query on UDP
  * 127.0.0.1:<its -port argument> (standin_a2s.h), so a test can make it stop answering with
