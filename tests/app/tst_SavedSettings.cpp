@@ -63,25 +63,24 @@ void tst_SavedSettings::iniKeepsEveryText() {
 
 void tst_SavedSettings::defaultsHoldWhereNothingWasSaved_data() {
     QTest::addColumn<QByteArray>("ini"); // null: no tarnwick.ini
-    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("heapSize");
     QTest::addColumn<bool>("restartIfHung");
     QTest::addColumn<Qt::CheckState>("alwaysUp");
 
-    QTest::newRow("no file") << QByteArray() << QStringLiteral("27015") << false << Qt::Unchecked;
+    QTest::newRow("no file") << QByteArray() << QString() << false << Qt::Unchecked;
     QTest::newRow("an older file with one option")
-        << QByteArray("[Server]\nRestartIfHung=true\n") << QStringLiteral("27015") << true << Qt::Unchecked;
+        << QByteArray("[Server]\nRestartIfHung=true\n") << QString() << true << Qt::Unchecked;
     QTest::newRow("unreadable values keep the defaults")
-        << QByteArray("[Server]\r\nPort=27020\r\nAlwaysUp=7\r\nRestartIfHung=maybe\r\n")
-        << QStringLiteral("27020") << false << Qt::Unchecked;
+        << QByteArray("[Server]\r\nHeapSize=4096\r\nAlwaysUp=7\r\nRestartIfHung=maybe\r\n")
+        << QStringLiteral("4096") << false << Qt::Unchecked;
     QTest::newRow("a key in another section")
-        << QByteArray("[Other]\nPort=1\nAlwaysUp=1\n") << QStringLiteral("27015") << false << Qt::Unchecked;
-    QTest::newRow("ticked") << QByteArray("[server]\n alwaysup = 1 \n") << QStringLiteral("27015") << false
-                            << Qt::Checked;
+        << QByteArray("[Other]\nHeapSize=1\nAlwaysUp=1\n") << QString() << false << Qt::Unchecked;
+    QTest::newRow("ticked") << QByteArray("[server]\n alwaysup = 1 \n") << QString() << false << Qt::Checked;
 }
 
 void tst_SavedSettings::defaultsHoldWhereNothingWasSaved() {
     QFETCH(QByteArray, ini);
-    QFETCH(QString, port);
+    QFETCH(QString, heapSize);
     QFETCH(bool, restartIfHung);
     QFETCH(Qt::CheckState, alwaysUp);
     test::DemoCopy demo;
@@ -90,8 +89,7 @@ void tst_SavedSettings::defaultsHoldWhereNothingWasSaved() {
     test::RecordingPrompts prompts;
     auto form = test::makeForm(demo.root(), prompts);
     form->Form_Load();
-    // the demo's server.cfg carries no port line the form would take instead
-    QCOMPARE(test::control<QLineEdit>(*form, "txtPort").text(), port);
+    QCOMPARE(test::control<QLineEdit>(*form, "txtHeapSize").text(), heapSize);
     QCOMPARE(test::control<QCheckBox>(*form, "chkRestartIfHung").isChecked(), restartIfHung);
     QCOMPARE(test::control<QCheckBox>(*form, "ChkAlwaysUp").checkState(), alwaysUp);
     QVERIFY(prompts.messages.empty());
@@ -113,10 +111,9 @@ void tst_SavedSettings::formComesBackAfterARestart() {
         map.setCurrentIndex(map.count() - 1);
         QTest::mouseClick(&test::control<QCheckBox>(*form, "ChkAlwaysUp"), Qt::LeftButton);
         QTest::mouseClick(&test::control<QCheckBox>(*form, "chkRestartIfHung"), Qt::LeftButton);
-        test::control<QTabWidget>(*form, "SSTab1").setCurrentIndex(3);
-        QTest::mouseClick(&test::control<QCheckBox>(*form, "ChkTuesday"), Qt::LeftButton);
+        test::control<QCheckBox>(*form, "ChkTuesday").setCheckState(Qt::Checked);
         test::control<QComboBox>(*form, "cmbStartHour").setCurrentIndex(8);
-        QTest::mouseClick(&test::control<QCheckBox>(*form, "chkTime"), Qt::LeftButton);
+        test::control<QCheckBox>(*form, "chkTime").setCheckState(Qt::Checked);
 
         // saved at each edit, before the window closes
         const ServerSettings saved = savedIn(demo.root());
@@ -170,8 +167,9 @@ void tst_SavedSettings::failedSaveIsReportedOnce() {
     port.setFocus();
     QTest::keyClicks(&port, QStringLiteral("12"));
     // one report for the run of failed saves, naming the file; the edits stand in the form
-    QCOMPARE(prompts.texts().size(), 1);
-    QVERIFY(prompts.texts().first().contains(QStringLiteral("tarnwick.ini")));
+    // (the port is also a server.cfg line, which cannot be written without a Half-Life folder)
+    const QStringList reports = prompts.texts().filter(QStringLiteral("tarnwick.ini"));
+    QVERIFY2(reports.size() == 1, qPrintable(prompts.texts().join(u'|')));
     QVERIFY(test::control<QCheckBox>(*form, "chkRestartIfHung").isChecked());
     QCOMPARE(test::readFile(folder.path() + QStringLiteral("/tarnwick.ini")), ini);
 }

@@ -33,8 +33,9 @@ void HeadlessWorld::writeFolders(const QByteArray& text) const {
 
 QProcessEnvironment HeadlessWorld::environment(const QStringList& extra) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
-                             "TARNWICK_STANDIN_LOG", "TARNWICK_STANDIN_SIGNAL_LOG"})
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+          "TARNWICK_STANDIN_LOG", "TARNWICK_STANDIN_SIGNAL_LOG"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("HOME"), m_home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
@@ -76,8 +77,8 @@ QList<qint64> HeadlessWorld::runningServers() const {
     return running;
 }
 
-Finished runToEnd(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                  const QString& workingFolder) {
+Finished runToEnd(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment, const QString& workingFolder) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder);
@@ -95,7 +96,8 @@ Finished runToEnd(const QString& program, const QStringList& arguments, const QP
     return result;
 }
 
-Finished tarnwickCommand(const HeadlessWorld& world, const QStringList& arguments, const QString& workingFolder) {
+Finished tarnwickCommand(const HeadlessWorld& world, const QStringList& arguments,
+                         const QString& workingFolder) {
     return runToEnd(QStringLiteral(TARNWICK_PROGRAM), arguments, world.environment(), workingFolder);
 }
 

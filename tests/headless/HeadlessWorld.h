@@ -60,11 +60,12 @@ struct Finished {
     QString out;
     QString err;
 };
-Finished runToEnd(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                  const QString& workingFolder);
+Finished runToEnd(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment, const QString& workingFolder);
 
 // The command line of the built launcher (tarnwick status|start|stop|restart) in `workingFolder`.
-Finished tarnwickCommand(const HeadlessWorld& world, const QStringList& arguments, const QString& workingFolder);
+Finished tarnwickCommand(const HeadlessWorld& world, const QStringList& arguments,
+                         const QString& workingFolder);
 
 // tarnwickd running in the background, as its unit runs it. Its standard output is read while the
 // test's event loop runs (QTRY_...). Ended, with the stand-ins it left, when the test ends early.

@@ -22,8 +22,15 @@ QByteArray options(const QString& port, const char* alwaysUp) {
 }
 
 std::vector<std::string> serverArguments(const HeadlessWorld& world, const QString& port) {
-    return {world.serverProgram().toStdString(), "-game", "cstrike", "-port", port.toStdString(), "+maxplayers",
-            "12", "+map", "de_dust"};
+    return {world.serverProgram().toStdString(),
+            "-game",
+            "cstrike",
+            "-port",
+            port.toStdString(),
+            "+maxplayers",
+            "12",
+            "+map",
+            "de_dust"};
 }
 
 QString politeEnd(std::int64_t pid) {
@@ -102,11 +109,12 @@ void tst_HeadlessProgram::badSettingsStartNothing_data() {
     QTest::newRow("no Half-Life folder in hlds.cfg")
         << QByteArray("\"\",\"\"\r\n") << good << true << QStringLiteral("No Half-Life folder is set");
     QTest::newRow("a Half-Life folder that does not exist")
-        << QByteArray("\"/nonexistent/HalfLife\",\"\"\r\n") << good << true << QStringLiteral("does not exist");
+        << QByteArray("\"/nonexistent/HalfLife\",\"\"\r\n") << good << true
+        << QStringLiteral("does not exist");
     QTest::newRow("no server program in the folder")
         << QByteArray("DEMO") << good << false << QStringLiteral("was not found");
-    QTest::newRow("a port out of range") << QByteArray("DEMO") << options(QStringLiteral("65536"), "1") << true
-                                         << QStringLiteral("\"65536\" is not a port number");
+    QTest::newRow("a port out of range") << QByteArray("DEMO") << options(QStringLiteral("65536"), "1")
+                                         << true << QStringLiteral("\"65536\" is not a port number");
     QTest::newRow("a port that is no number") << QByteArray("DEMO") << options(QStringLiteral("27o15"), "0")
                                               << true << QStringLiteral("\"27o15\" is not a port number");
     QTest::newRow("no starting map") << QByteArray("DEMO") << QByteArray("[Server]\nPort=27015\nAlwaysUp=1\n")
@@ -145,7 +153,8 @@ void tst_HeadlessProgram::aSecondSupervisorRefusesTheFolder() {
     Headless first(world, startIn(world), QDir::rootPath(), crashing);
     QTRY_VERIFY_WITH_TIMEOUT(world.startCount() >= 1, patience); // the crash loop has begun
 
-    const Finished second = runToEnd(tarnwickd, startIn(world), world.environment(crashing), QDir::rootPath());
+    const Finished second =
+        runToEnd(tarnwickd, startIn(world), world.environment(crashing), QDir::rootPath());
 
     QCOMPARE(second.exitCode, 1);
     QCOMPARE(second.err,
@@ -165,8 +174,8 @@ void tst_HeadlessProgram::aSecondSupervisorRefusesTheFolder() {
     }
     QVERIFY(braked);
     QCOMPARE(most, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(first.lines().contains(QStringLiteral("Tarnwick: Restarting in 30 s (3 quick exits)")),
-                             patience);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        first.lines().contains(QStringLiteral("Tarnwick: Restarting in 30 s (3 quick exits)")), patience);
     QCOMPARE(world.startCount(), 3); // all started by the first program
 }
 
@@ -194,8 +203,9 @@ void tst_HeadlessProgram::commandLineReachesIt() {
     QCOMPARE(reply.value(QStringLiteral("supervisor")).toString(), QStringLiteral("tarnwickd"));
     QCOMPARE(reply.value(QStringLiteral("supervisorPid")).toInteger(), headless.pid());
     QCOMPARE(reply.value(QStringLiteral("halfLifeFolder")).toString(), world.halfLife());
-    QVERIFY2(reply.value(QStringLiteral("log")).toString().startsWith(world.dataFolder() +
-                                                                       QStringLiteral("/Tarnwick/server-logs/")),
+    QVERIFY2(reply.value(QStringLiteral("log"))
+                 .toString()
+                 .startsWith(world.dataFolder() + QStringLiteral("/Tarnwick/server-logs/")),
              qPrintable(json.out));
 
     // stop really stops: asked first; the supervisor stays and says so

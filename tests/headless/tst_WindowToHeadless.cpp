@@ -33,10 +33,10 @@ void tst_WindowToHeadless::headlessStartsWhatTheWindowSaved_data() {
     QTest::addColumn<Qt::CheckState>("lan");
     QTest::addColumn<QStringList>("lanAndHeap"); // the arguments they give
 
-    QTest::newRow("LAN ticked, a heap size") << QStringLiteral("14") << QStringLiteral("cs_office")
-                                             << QStringLiteral("32768") << Qt::Checked
-                                             << QStringList{QStringLiteral("+sv_lan"), QStringLiteral("1"),
-                                                              QStringLiteral("-heapsize"), QStringLiteral("32768")};
+    QTest::newRow("LAN ticked, a heap size")
+        << QStringLiteral("14") << QStringLiteral("cs_office") << QStringLiteral("32768") << Qt::Checked
+        << QStringList{QStringLiteral("+sv_lan"), QStringLiteral("1"), QStringLiteral("-heapsize"),
+                       QStringLiteral("32768")};
     // grey LAN adds nothing to a direct start; a map text that tarnwick.ini keeps in quotes
     QTest::newRow("LAN grey, a map in quotes") << QStringLiteral("9") << QStringLiteral(" \"de dust\"\\2 ")
                                                << QString() << Qt::PartiallyChecked << QStringList{};

@@ -186,6 +186,7 @@ void Form1::setUpSupervision() {
 void Form1::setUpSettingsView() {
     const Ui::Form1& ui = *m_ui;
     SettingsWidgets widgets;
+    widgets.txtServerDoc = ui.txtServerDoc;
     widgets.cmbMod = ui.cmbMod;
     widgets.txtPort = ui.txtPort;
     widgets.txtPlayers = ui.txtPlayers;

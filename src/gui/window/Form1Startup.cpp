@@ -22,7 +22,10 @@ void Form1::Form_Load() {
 
     // The form shows what was saved; edits are taken into the settings once the load is over.
     m_settingsView->hold();
+    // what was saved is shown, not written to a server.cfg: the one of the Half-Life folder is read below
+    m_serverCfg->setEditsHeld(true);
     m_settingsView->show(m_settings->value());
+    m_serverCfg->setEditsHeld(false);
     // From here on the first failing step ends the load and is reported.
     const Outcome failed = [this]() -> Outcome {
         const QString modsList = launcherFile(QString::fromLatin1(modsListFileName));

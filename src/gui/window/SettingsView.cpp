@@ -26,7 +26,7 @@ SettingsView::SettingsView(SettingsWidgets widgets, Settings& settings,
     , m_ui(widgets)
     , m_settings(settings)
     , m_report(std::move(report)) {
-    for (QLineEdit* text : {m_ui.txtPort, m_ui.txtPlayers, m_ui.txtHeapSize})
+    for (QLineEdit* text : {m_ui.txtServerDoc, m_ui.txtPort, m_ui.txtPlayers, m_ui.txtHeapSize})
         connect(text, &QLineEdit::textChanged, this, &SettingsView::take);
     for (QComboBox* box : {m_ui.cmbMod, m_ui.cmbMap, m_ui.cmbStartHour, m_ui.cmbStartMinute, m_ui.cmbStopHour,
                            m_ui.cmbStopMinute})
@@ -40,7 +40,8 @@ SettingsView::SettingsView(SettingsWidgets widgets, Settings& settings,
 }
 
 ServerSettings SettingsView::fromControls() const {
-    ServerSettings settings = m_settings.value(); // the folders stay as they are
+    ServerSettings settings = m_settings.value(); // the Half-Life folder stays as it is
+    settings.serverDocPath = m_ui.txtServerDoc->text();
     settings.mod = m_ui.cmbMod->currentText();
     settings.port = m_ui.txtPort->text();
     settings.players = m_ui.txtPlayers->text();

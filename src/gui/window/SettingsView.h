@@ -15,8 +15,9 @@ namespace tw {
 
 class Settings;
 
-// The form's controls that show the settings (the two folders are kept by the Find buttons).
+// The form's controls that show the settings (the Half-Life folder is kept by its Find button).
 struct SettingsWidgets {
+    QLineEdit* txtServerDoc = nullptr;
     QComboBox* cmbMod = nullptr;
     QLineEdit* txtPort = nullptr;
     QLineEdit* txtPlayers = nullptr;
