@@ -66,6 +66,28 @@ void tst_ServerOutput::linesFromPieces_data() {
     QTest::newRow("the unfinished end of such a piece waits for the next")
         << QList<QByteArray>{"x\n1\n2\n3\nta", "il\n"} << qsizetype(2)
         << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("tail")} << QString();
+
+    // No line is longer than 64 KiB: the rest of a longer one is left out up to its line feed.
+    const qsizetype longest = OutputLines::longestLine;
+    const QString mark = QString::fromLatin1(lineCutMark());
+    QTest::newRow("a line of the longest length stays whole")
+        << QList<QByteArray>{QByteArray(longest, 'a') + '\n'} << qsizetype(-1)
+        << QStringList{QString(longest, u'a')} << QString();
+    QTest::newRow("an unfinished line growing past it is cut, the rest left out")
+        << QList<QByteArray>{QByteArray(longest - 10, 'b'), QByteArray(20, 'b'), QByteArray(300000, 'b'),
+                             "bbb\nnext\nhalf"}
+        << qsizetype(-1) << QStringList{QString(longest, u'b') + mark, QStringLiteral("next")}
+        << QStringLiteral("half");
+    QTest::newRow("a long line that comes whole is cut too")
+        << QList<QByteArray>{"first\n" + QByteArray(longest + 1, 'c') + "\nlast\n"} << qsizetype(-1)
+        << QStringList{QStringLiteral("first"), QString(longest, u'c') + mark, QStringLiteral("last")}
+        << QString();
+    QTest::newRow("a cut line counts among those kept")
+        << QList<QByteArray>{"1\n2\n3\n" + QByteArray(longest + 1, 'd')} << qsizetype(2)
+        << QStringList{QStringLiteral("3"), QString(longest, u'd') + mark} << QString();
+    QTest::newRow("a character at the cut is left out whole")
+        << QList<QByteArray>{QByteArray(longest - 1, 'e') + "\xc3\xa9" + QByteArray(10, 'e') + '\n'}
+        << qsizetype(-1) << QStringList{QString(longest - 1, u'e') + mark} << QString();
 }
 
 void tst_ServerOutput::linesFromPieces() {
