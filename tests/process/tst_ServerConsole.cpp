@@ -382,6 +382,14 @@ void tst_ServerConsole::endlessLineIsCutInBoundedMemory() {
     QTRY_COMPARE(lastLine(shown), QStringLiteral("after the long line"));
     QCOMPARE(shown.rowCount(), 3); // the launcher's note, the cut line, the line after it
     QCOMPARE(shown.line(1), QString(OutputLines::longestLine, u'x') + QString::fromLatin1(lineCutMark()));
+    // the run's log keeps the end of the output, within its limit
+    const QStringList logs = ServerLogFolder(m_logFolder).runLogs();
+    QCOMPARE(logs.size(), 1);
+    QFile log(logs.first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.size() <= ServerLogFolder::defaultLimitBytes);
+    QVERIFY(log.seek(log.size() - 24));
+    QCOMPARE(log.readAll(), QByteArray("xxx\nafter the long line\n"));
 }
 
 QTEST_MAIN(tst_ServerConsole)
