@@ -16,6 +16,10 @@ class SilentPrompts final : public UserPrompts {
 public:
     void message(QWidget*, const QString& title, const QString& text, QMessageBox::Icon) override;
     QString chooseFolder(QWidget*, const QString&) override { return {}; }
+    bool ask(QWidget* parent, const QString& title, const QString& text) override {
+        message(parent, title, text, QMessageBox::Question);
+        return false;
+    }
 };
 
 // A copy of demo/ below `parent`, with hlds.cfg naming the copy's Half-Life folder.

@@ -1,11 +1,16 @@
 // The hang probe against a real UDP responder on loopback, and the replies it reads.
 #include "core/hangprobe/HangProbe.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 using namespace tw;
 
@@ -34,7 +39,7 @@ const QByteArray challengeBytes("\x11\x22\x33\x44", 4);
 // A server's query port on loopback that answers as told, and remembers what it was sent.
 class Responder : public QObject {
 public:
-    enum class Mode { Silent, Source, GoldSrc, ChallengeFirst };
+    enum class Mode { Silent, Source, GoldSrc, ChallengeFirst, ChallengeAlways };
     explicit Responder(Mode mode)
         : m_mode(mode) {
         m_socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
@@ -70,6 +75,8 @@ private:
         case Mode::ChallengeFirst:
             return query == infoQuery(challengeBytes) ? sourceInfo("de_inferno", 12, 12)
                                                       : header + 'A' + challengeBytes;
+        case Mode::ChallengeAlways: // a new challenge for every query, even one that carries the last
+            return header + 'A' + QByteArray::number(10000 + queries.size()).right(4);
         }
         return {};
     }
@@ -94,6 +101,8 @@ private slots:
     void answersCountAsAlive();
     void silentServerIsHungAfterGraceAndTimeout();
     void serverThatStopsAnsweringIsHung();
+    void challengeIsAnsweredOncePerQuery();
+    void probeListensOnLoopbackOnly();
 };
 
 void tst_HangProbe::replies_data() {
@@ -207,6 +216,78 @@ void tst_HangProbe::serverThatStopsAnsweringIsHung() {
     const qsizetype before = answered.size();
     QTRY_VERIFY_WITH_TIMEOUT(answered.size() > before, 10000);
     QCOMPARE(hung.size(), 1);
+}
+
+// A server (or anyone on its port) that answers every query with another challenge gets one query
+// back per query, not an endless exchange.
+void tst_HangProbe::challengeIsAnsweredOncePerQuery() {
+    Responder server(Responder::Mode::ChallengeAlways);
+    HangProbe probe(quick);
+    QSignalSpy hung(&probe, &HangProbe::hung);
+    probe.watch(server.port());
+    QTRY_COMPARE_WITH_TIMEOUT(hung.size(), 1, 10000);
+
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < server.queries.size(); ++i) {
+        const bool challenged = server.queries.at(i) != infoQuery();
+        plain += challenged ? 0 : 1;
+        // each query sent back with a challenge follows a plain one
+        QVERIFY2(!challenged || (i > 0 && server.queries.at(i - 1) == infoQuery()),
+                 qPrintable(QString::number(i)));
+    }
+    QVERIFY(plain >= 2);
+    QVERIFY2(server.queries.size() <= 2 * plain, qPrintable(QString::number(server.queries.size())));
+}
+
+#ifndef Q_OS_WIN
+namespace {
+// The local addresses (hex, as /proc/net shows them: "0100007F:6987") of this process's UDP sockets.
+QStringList udpSocketsOfThisProcess() {
+    QSet<QByteArray> inodes;
+    for (const QString& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[128] = {};
+        const QByteArray link = QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd);
+        const ssize_t size = ::readlink(link.constData(), target, sizeof target - 1);
+        const QByteArray socket(target, size > 0 ? size : 0);
+        if (socket.startsWith("socket:["))
+            inodes.insert(socket.mid(8, socket.size() - 9));
+    }
+    QStringList addresses;
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n').mid(1)) {
+            // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 9 && inodes.contains(fields.at(9)))
+                addresses << QString::fromLatin1(fields.at(1));
+        }
+    }
+    return addresses;
+}
+} // namespace
+#endif
+
+void tst_HangProbe::probeListensOnLoopbackOnly() {
+#ifdef Q_OS_WIN
+    QSKIP("reads the sockets from /proc");
+#else
+    Responder server(Responder::Mode::Source);
+    HangProbe probe(quick);
+    QSignalSpy answered(&probe, &HangProbe::answered);
+    probe.watch(server.port());
+    QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), 10000);
+
+    // the responder's socket and the probe's, both on 127.0.0.1 (IPv4, or IPv4 in IPv6)
+    const QStringList sockets = udpSocketsOfThisProcess();
+    QCOMPARE(sockets.size(), 2);
+    for (const QString& address : sockets)
+        QVERIFY2(address.startsWith(QStringLiteral("0100007F:")) ||
+                     address.startsWith(QStringLiteral("0000000000000000FFFF00000100007F:")),
+                 qPrintable(sockets.join(u' ')));
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_HangProbe)

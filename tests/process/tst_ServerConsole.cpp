@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -20,7 +21,30 @@ using tw::test::control;
 using tw::test::numberedLines;
 using tw::test::PipedCommand;
 
+// Under AddressSanitizer freed memory waits in a quarantine of 256 MiB before it is used again,
+// which would count as the console's own in the resident memory measured here.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=8";
+}
+
 namespace {
+// A figure of this process's memory from /proc/self/status, in KiB: "VmRSS" resident now, "VmHWM"
+// the most resident since resetPeakResident().
+qint64 statusKiB(QByteArrayView field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field) && line.size() > field.size() && line[field.size()] == ':')
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+bool resetPeakResident() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
 QString firstLine(const ConsoleLines& lines) {
     return lines.rowCount() > 0 ? lines.line(0) : QString();
 }
@@ -45,6 +69,7 @@ private slots:
     void copiesTheSelectedLines();
     void longLinesAreShownWhole_data();
     void longLinesAreShownWhole();
+    void endlessLineIsCutInBoundedMemory();
 
 private:
     std::unique_ptr<test::DemoCopy> m_demo;
@@ -332,6 +357,39 @@ void tst_ServerConsole::longLinesAreShownWhole() {
     // the end of the line can be scrolled to
     const QScrollBar* across = output.horizontalScrollBar();
     QVERIFY(across->maximum() + output.viewport()->width() >= row.width());
+}
+
+// A server writes 200 MB without a line feed: the console shows its first 64 KiB with a mark and
+// goes on with the lines after it, and the launcher's memory grows far less than the output.
+void tst_ServerConsole::endlessLineIsCutInBoundedMemory() {
+    ServerConsole& console = m_form->console();
+    control<QAction>(*m_form, "mnuConsole").trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QSignalSpy ended(&m_form->serverOutput(), &ServerOutputCapture::outputEnded);
+    PipedCommand server("head -c 200000000 /dev/zero | tr '\\0' x; echo; echo 'after the long line'");
+    QVERIFY(server.started());
+    QVERIFY(resetPeakResident());
+    const qint64 idleKiB = statusKiB("VmRSS");
+    QVERIFY(idleKiB > 0);
+
+    m_form->serverOutput().beginRun(server.readEnd(), QDateTime::currentDateTime());
+    QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, 600000);
+    const qint64 growthKiB = statusKiB("VmHWM") - idleKiB;
+    qInfo("grew by %lld KiB", growthKiB);
+    QVERIFY2(growthKiB < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(growthKiB)));
+
+    const ConsoleLines& shown = console.lines();
+    QTRY_COMPARE(lastLine(shown), QStringLiteral("after the long line"));
+    QCOMPARE(shown.rowCount(), 3); // the launcher's note, the cut line, the line after it
+    QCOMPARE(shown.line(1), QString(OutputLines::longestLine, u'x') + QString::fromLatin1(lineCutMark()));
+    // the run's log keeps the end of the output, within its limit
+    const QStringList logs = ServerLogFolder(m_logFolder).runLogs();
+    QCOMPARE(logs.size(), 1);
+    QFile log(logs.first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.size() <= ServerLogFolder::defaultLimitBytes);
+    QVERIFY(log.seek(log.size() - 24));
+    QCOMPARE(log.readAll(), QByteArray("xxx\nafter the long line\n"));
 }
 
 QTEST_MAIN(tst_ServerConsole)

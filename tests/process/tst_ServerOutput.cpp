@@ -6,9 +6,11 @@
 #include "core/process/ServerOutputCapture.h"
 #include "core/process/ServerOutputReader.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace tw;
 using tw::test::numberedLines;
@@ -25,10 +27,12 @@ private slots:
     void readsWhatIsThereWithoutWaitingForTheEnd();
     void fastWriterNeverStalls();
     void logKeepsTheNewestRuns();
-    void logIsCutAtItsLimit_data();
-    void logIsCutAtItsLimit();
+    void logKeepsTheEndOfItsRun_data();
+    void logKeepsTheEndOfItsRun();
     void unwritableFolderIsReported();
     void captureKeepsEachRun();
+    void eachHalfLifeFolderKeepsItsOwnRuns();
+    void crashLoopKeepsTheLongRunsLog();
 };
 
 void tst_ServerOutput::linesFromPieces_data() {
@@ -66,6 +70,28 @@ void tst_ServerOutput::linesFromPieces_data() {
     QTest::newRow("the unfinished end of such a piece waits for the next")
         << QList<QByteArray>{"x\n1\n2\n3\nta", "il\n"} << qsizetype(2)
         << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("tail")} << QString();
+
+    // No line is longer than 64 KiB: the rest of a longer one is left out up to its line feed.
+    const qsizetype longest = OutputLines::longestLine;
+    const QString mark = QString::fromLatin1(lineCutMark());
+    QTest::newRow("a line of the longest length stays whole")
+        << QList<QByteArray>{QByteArray(longest, 'a') + '\n'} << qsizetype(-1)
+        << QStringList{QString(longest, u'a')} << QString();
+    QTest::newRow("an unfinished line growing past it is cut, the rest left out")
+        << QList<QByteArray>{QByteArray(longest - 10, 'b'), QByteArray(20, 'b'), QByteArray(300000, 'b'),
+                             "bbb\nnext\nhalf"}
+        << qsizetype(-1) << QStringList{QString(longest, u'b') + mark, QStringLiteral("next")}
+        << QStringLiteral("half");
+    QTest::newRow("a long line that comes whole is cut too")
+        << QList<QByteArray>{"first\n" + QByteArray(longest + 1, 'c') + "\nlast\n"} << qsizetype(-1)
+        << QStringList{QStringLiteral("first"), QString(longest, u'c') + mark, QStringLiteral("last")}
+        << QString();
+    QTest::newRow("a cut line counts among those kept")
+        << QList<QByteArray>{"1\n2\n3\n" + QByteArray(longest + 1, 'd')} << qsizetype(2)
+        << QStringList{QStringLiteral("3"), QString(longest, u'd') + mark} << QString();
+    QTest::newRow("a character at the cut is left out whole")
+        << QList<QByteArray>{QByteArray(longest - 1, 'e') + "\xc3\xa9" + QByteArray(10, 'e') + '\n'}
+        << qsizetype(-1) << QStringList{QString(longest - 1, u'e') + mark} << QString();
 }
 
 void tst_ServerOutput::linesFromPieces() {
@@ -153,33 +179,38 @@ void tst_ServerOutput::fastWriterNeverStalls() {
 void tst_ServerOutput::logKeepsTheNewestRuns() {
     QTemporaryDir root;
     ServerLogFolder folder(root.path() + QStringLiteral("/logs/server-logs"));
-    const QDateTime first(QDate(2026, 3, 1), QTime(23, 59, 58));
+    const QDateTime first(QDate(2026, 3, 1), QTime(23, 59, 58), QTimeZone(3600));
     QStringList written;
     for (int run = 0; run < 7; ++run) {
-        // two runs in the same millisecond among them
-        const QDateTime started = first.addSecs(run == 4 ? 3 : run);
+        // two runs in the same second, and a clock set back an hour before the fifth
+        const QDateTime started = run < 4 ? first.addSecs(run == 3 ? 2 : run) : first.addSecs(run - 3600);
         auto log = folder.startRun(started);
         QVERIFY2(log->problem().isEmpty(), qPrintable(log->problem()));
         log->write(QByteArray("run ") + QByteArray::number(run) + '\n');
         written << log->path();
     }
+    // named by a run counter and the start in UTC
+    QCOMPARE(QFileInfo(written.first()).fileName(), QStringLiteral("server-000001-20260301T225958Z.log"));
     const QStringList kept = folder.runLogs();
     QCOMPARE(kept, written.mid(2));
     for (int i = 0; i < kept.size(); ++i)
         QCOMPARE(readFile(kept[i]), QByteArray("run ") + QByteArray::number(i + 2) + '\n');
 }
 
-void tst_ServerOutput::logIsCutAtItsLimit_data() {
+void tst_ServerOutput::logKeepsTheEndOfItsRun_data() {
     QTest::addColumn<QList<QByteArray>>("writes");
     QTest::addColumn<bool>("cut");
 
     const QByteArray line(100, 'x');
     QTest::newRow("below the limit") << QList<QByteArray>{line, line} << false;
     QTest::newRow("one big write") << QList<QByteArray>{QByteArray(5000, 'y')} << true;
-    QTest::newRow("many small writes") << QList<QByteArray>(80, line + '\n') << true;
+    QList<QByteArray> lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QByteArray::number(100000 + i) + QByteArray(93, '.') + '\n';
+    QTest::newRow("many lines, past the limit several times") << lines << true;
 }
 
-void tst_ServerOutput::logIsCutAtItsLimit() {
+void tst_ServerOutput::logKeepsTheEndOfItsRun() {
     QFETCH(QList<QByteArray>, writes);
     QFETCH(bool, cut);
     const qint64 limit = 4096;
@@ -197,11 +228,15 @@ void tst_ServerOutput::logIsCutAtItsLimit() {
         QCOMPARE(kept, all);
         return;
     }
+    // the note, then the newest output: at least a quarter of the limit, and never past it
     const QByteArray note = logCutNote(limit);
-    QVERIFY(note.contains("cut at"));
-    QCOMPARE(kept.size(), limit);
-    QVERIFY(kept.endsWith(note));
-    QCOMPARE(kept.chopped(note.size()), all.left(limit - note.size()));
+    QVERIFY(note.contains("left out"));
+    QVERIFY(kept.startsWith(note));
+    QVERIFY2(kept.size() <= limit && kept.size() >= limit / 4, qPrintable(QString::number(kept.size())));
+    const QByteArray newest = kept.mid(note.size());
+    QVERIFY(all.endsWith(newest));
+    if (all.contains('\n')) // from the start of a line
+        QCOMPARE(all.at(all.size() - newest.size() - 1), '\n');
 }
 
 void tst_ServerOutput::unwritableFolderIsReported() {
@@ -247,6 +282,74 @@ void tst_ServerOutput::captureKeepsEachRun() {
     QCOMPARE(ServerLogFolder(root.path()).runLogs(), (QStringList{firstLog, secondLog}));
     QCOMPARE(readFile(firstLog), QByteArray("one\ntwo\n"));
     QCOMPARE(readFile(secondLog), QByteArray("three\n"));
+}
+
+void tst_ServerOutput::eachHalfLifeFolderKeepsItsOwnRuns() {
+    QTemporaryDir root;
+    const ServerLogFolder logs(root.path());
+    const ServerLogFolder first = logs.forHalfLifeFolder(QStringLiteral("/srv/hlds one/Half-Life"));
+    const ServerLogFolder second = logs.forHalfLifeFolder(QStringLiteral("/srv/hlds two/Half-Life"));
+    QVERIFY(first.folder() != second.folder());
+    QCOMPARE(QFileInfo(first.folder()).dir().path(), root.path());
+    QVERIFY2(QFileInfo(first.folder()).fileName().startsWith(QStringLiteral("Half-Life-")),
+             qPrintable(first.folder()));
+    QCOMPARE(logs.forHalfLifeFolder(QString()).folder(), logs.folder());
+
+    const QString secondsRun = second.startRun(QDateTime::currentDateTime())->path();
+    for (int run = 0; run < 2 * ServerLogFolder::defaultKeep; ++run)
+        first.startRun(QDateTime::currentDateTime());
+    QCOMPARE(first.runLogs().size(), ServerLogFolder::defaultKeep);
+    QCOMPARE(second.runLogs(), QStringList{secondsRun});
+}
+
+// A server runs for a while, then crashes again and again: its log holds what led up to the first
+// crash, and stays while the quick runs' logs come and go.
+void tst_ServerOutput::crashLoopKeepsTheLongRunsLog() {
+    QTemporaryDir root;
+    const qint64 limit = 64 * 1024;
+    const qint64 longRunMs = 3000; // a minute in the launcher; far longer than a quick run takes
+    ServerOutputCapture capture(ServerLogFolder(root.path(), ServerLogFolder::defaultKeep, limit, longRunMs));
+    capture.setHalfLifeFolder(root.path() + QStringLiteral("/Half-Life"));
+    // another launcher of the same folder, whose server is running all along
+    ServerOutputCapture other(ServerLogFolder(root.path(), ServerLogFolder::defaultKeep, limit, longRunMs));
+    other.setHalfLifeFolder(root.path() + QStringLiteral("/Half-Life"));
+    QSignalSpy started(&capture, &ServerOutputCapture::runStarted);
+    QSignalSpy ended(&capture, &ServerOutputCapture::outputEnded);
+    QCOMPARE(capture.currentLogPath(), QString());
+
+    PipedCommand running("echo 'a server of another launcher'; exec sleep 60");
+    QVERIFY(running.started());
+    other.beginRun(running.readEnd(), QDateTime::currentDateTime());
+    const QString othersLog = other.currentLogPath();
+    QVERIFY(!othersLog.isEmpty());
+
+    // more than the log keeps, the final line, and then the run goes on for longer than a long run
+    PipedCommand longRun("seq 1 30000; echo 'the final line of the long run'; sleep 4");
+    QVERIFY(longRun.started());
+    capture.beginRun(longRun.readEnd(), QDateTime::currentDateTime());
+    const QString longRunLog = started.at(0).at(0).toString();
+    QCOMPARE(capture.currentLogPath(), longRunLog);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
+    QCOMPARE(capture.currentLogPath(), QString());
+
+    for (int crash = 0; crash < 8; ++crash) {
+        PipedCommand quick("echo 'starting'; exit 1");
+        QVERIFY(quick.started());
+        capture.beginRun(quick.readEnd(), QDateTime::currentDateTime());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), crash + 2, 30000);
+    }
+
+    const QStringList logs = ServerLogFolder(QFileInfo(longRunLog).path()).runLogs();
+    QCOMPARE(logs.size(), ServerLogFolder::defaultKeep + 2); // the newest 5, the long run, the open one
+    QVERIFY(logs.contains(longRunLog));
+    QVERIFY(logs.contains(othersLog));
+    QStringList newestRuns;
+    for (qsizetype run = started.size() - ServerLogFolder::defaultKeep; run < started.size(); ++run)
+        newestRuns << started.at(run).at(0).toString();
+    QCOMPARE(logs.mid(2), newestRuns);
+    const QByteArray kept = readFile(longRunLog);
+    QVERIFY(kept.startsWith(logCutNote(limit)));
+    QVERIFY(kept.endsWith("29999\n30000\nthe final line of the long run\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_ServerOutput)

@@ -121,6 +121,7 @@ public:
         --open;
     }
     QString chooseFolder(QWidget*, const QString&) override { return {}; }
+    bool ask(QWidget*, const QString&, const QString&) override { return false; }
 
     QTimer* watchdog = nullptr;
     QStringList texts;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -99,6 +100,8 @@ private slots:
     void handWrittenFileIsKeptOnce();
     void failedWriteKeepsTheOldFileAndReports_data();
     void failedWriteKeepsTheOldFileAndReports();
+    void fileChangedOnDiskIsReplacedOnlyWhenAgreed_data();
+    void fileChangedOnDiskIsReplacedOnlyWhenAgreed();
 };
 
 void ServerCfgFieldsTest::designDefaultsWriteTheDocumentedFile() {
@@ -367,16 +370,18 @@ void ServerCfgFieldsTest::updateNeedsAChaseCamType() {
 
     LoadedForm loaded;
     test::control<QComboBox>(*loaded.form, "cmbChaseCam").setEditText(chaseCamText);
-    const QByteArray before("left as it was\r\n");
-    test::writeFile(loaded.path(), before);
+    const QByteArray before = test::readFile(loaded.path());
+    const int writesBefore = loaded.writes->count();
     loaded.prompts.messages.clear();
 
     test::control<QAction>(*loaded.form, "mnuUpdate").trigger();
 
     if (written) {
         QVERIFY(loaded.prompts.messages.empty());
+        QCOMPARE(loaded.writes->count(), writesBefore + 1);
         QCOMPARE(loaded.line(21), QStringLiteral("mp_chasecam-1"));
     } else {
+        QCOMPARE(loaded.writes->count(), writesBefore);
         QCOMPARE(test::readFile(loaded.path()), before);
         QCOMPARE(loaded.prompts.messages.size(), 1u);
         const test::RecordingPrompts::Message& shown = loaded.prompts.messages.front();
@@ -462,6 +467,50 @@ void ServerCfgFieldsTest::failedWriteKeepsTheOldFileAndReports() {
     toggle(&test::control<QCheckBox>(*loaded.form, "chkFF"));
     QCOMPARE(loaded.writes->count(), 1);
     QCOMPARE(loaded.line(11), QStringLiteral("mp_friendlyfire 0"));
+}
+
+void ServerCfgFieldsTest::fileChangedOnDiskIsReplacedOnlyWhenAgreed_data() {
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("the operator replaces it") << true;
+    QTest::newRow("the operator keeps it") << false;
+}
+
+// Someone edits server.cfg by hand while the window is open; the next edit in the window must not
+// throw that away unasked.
+void ServerCfgFieldsTest::fileChangedOnDiskIsReplacedOnlyWhenAgreed() {
+    QFETCH(bool, agreed);
+    LoadedForm loaded(test::demoServerCfgNamed(QStringLiteral("As read")));
+    QVERIFY(loaded.prompts.messages.empty());
+    const QByteArray changed = test::demoServerCfgNamed(QStringLiteral("Changed on disk"));
+    test::writeFile(loaded.path(), changed);
+    loaded.prompts.answers.push_back(agreed);
+
+    toggle(&test::control<QCheckBox>(*loaded.form, "chkFF"));
+
+    QCOMPARE(loaded.prompts.messages.size(), 1u);
+    const test::RecordingPrompts::Message& asked = loaded.prompts.messages.front();
+    QCOMPARE(asked.icon, QMessageBox::Question);
+    QVERIFY2(asked.text.startsWith(QDir::toNativeSeparators(loaded.path()) +
+                                   QStringLiteral(" was changed on disk")),
+             qPrintable(asked.text));
+    const QString backup = loaded.path() + QStringLiteral(".bak");
+    if (agreed) {
+        QCOMPARE(loaded.writes->count(), 1);
+        QCOMPARE(loaded.line(2), QStringLiteral("hostname \"As read\""));
+        QCOMPARE(loaded.line(11), QStringLiteral("mp_friendlyfire 1"));
+        QCOMPARE(test::readFile(backup), changed);
+    } else {
+        QCOMPARE(loaded.writes->count(), 0);
+        QCOMPARE(test::readFile(loaded.path()), changed);
+        QVERIFY(!QFileInfo::exists(backup));
+        // the form now shows the file, and writes it on the next edit without asking again
+        QCOMPARE(test::control<QLineEdit>(*loaded.form, "txtServer").text(),
+                 QStringLiteral("Changed on disk"));
+        toggle(&test::control<QCheckBox>(*loaded.form, "chkFF"));
+        QCOMPARE(loaded.prompts.messages.size(), 1u);
+        QCOMPARE(loaded.writes->count(), 1);
+        QCOMPARE(loaded.line(2), QStringLiteral("hostname \"Changed on disk\""));
+    }
 }
 
 QTEST_MAIN(ServerCfgFieldsTest)

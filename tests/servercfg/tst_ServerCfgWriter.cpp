@@ -5,6 +5,10 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 using namespace tw;
 
@@ -17,6 +21,8 @@ private slots:
     void foreignFileIsKeptOnce_data();
     void foreignFileIsKeptOnce();
     void failedCopyLeavesTheOldFile();
+    void copyKeepsTheModeOfTheFile_data();
+    void copyKeepsTheModeOfTheFile();
 };
 
 void ServerCfgWriterTest::valueForms_data() {
@@ -121,6 +127,46 @@ void ServerCfgWriterTest::failedCopyLeavesTheOldFile() {
     QVERIFY(failure);
     QCOMPARE(failure->kind, FailureKind::CannotWrite);
     QCOMPARE(test::readFile(path), handWritten);
+}
+
+void ServerCfgWriterTest::copyKeepsTheModeOfTheFile_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group may read") << 0640;
+    QTest::newRow("everyone may read") << 0644;
+}
+
+// A hand-written server.cfg holding the rcon password, readable by its owner alone, must not leave
+// a copy that others can read.
+void ServerCfgWriterTest::copyKeepsTheModeOfTheFile() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows files have no POSIX mode");
+#else
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("server.cfg"));
+    const QByteArray handWritten("rcon_password \"hunter2\"\r\n");
+    test::writeFile(path, handWritten);
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+    struct stat source {};
+    QCOMPARE(::stat(native.constData(), &source), 0);
+
+    // a umask that would leave a new file readable by everyone
+    const mode_t umaskBefore = ::umask(0);
+    const Outcome failure = writeServerCfgFile(path, renderServerCfg({}));
+    ::umask(umaskBefore);
+    QVERIFY2(!failure, qPrintable(failure ? failure->description() : QString()));
+
+    for (const QString& written : QStringList{path + QStringLiteral(".bak"), path}) {
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(written).constData(), &after), 0);
+        QCOMPARE(after.st_mode & 07777, mode_t(mode));
+        QCOMPARE(after.st_uid, source.st_uid);
+        QCOMPARE(after.st_gid, source.st_gid);
+    }
+    QCOMPARE(test::readFile(path + QStringLiteral(".bak")), handWritten);
+#endif
 }
 
 QTEST_GUILESS_MAIN(ServerCfgWriterTest)

@@ -20,6 +20,15 @@ QString RecordingPrompts::chooseFolder(QWidget*, const QString&) {
     return answer;
 }
 
+bool RecordingPrompts::ask(QWidget*, const QString& title, const QString& text) {
+    messages.push_back({title, text, QMessageBox::Question});
+    if (answers.empty())
+        return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 QStringList RecordingPrompts::texts() const {
     QStringList all;
     for (const Message& m : messages)

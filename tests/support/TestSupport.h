@@ -12,7 +12,8 @@
 
 namespace tw::test {
 
-// Stands in for the operator: records every message box and answers folder choosers from a queue.
+// Stands in for the operator: records every message box and question (a question with the icon
+// Question) and answers folder choosers and questions from queues.
 class RecordingPrompts final : public UserPrompts {
 public:
     struct Message {
@@ -22,9 +23,11 @@ public:
     };
     void message(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon) override;
     QString chooseFolder(QWidget* parent, const QString& prompt) override;
+    bool ask(QWidget* parent, const QString& title, const QString& text) override;
 
     std::vector<Message> messages;
     std::deque<QString> folderAnswers; // empty queue: the operator cancels
+    std::deque<bool> answers;          // empty queue: the operator says No
     QStringList texts() const;
 };
 

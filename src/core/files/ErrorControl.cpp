@@ -29,6 +29,9 @@ QString Failure::description() const {
     case FailureKind::NumberOutOfRange:
         text = QStringLiteral("Number out of range");
         break;
+    case FailureKind::ChangedOnDisk:
+        text = QStringLiteral("File changed on disk since it was read");
+        break;
     }
     return detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')');
 }

@@ -14,6 +14,8 @@ enum class FailureKind {
     CannotWrite = 1005,
     BadNumber = 1006,
     NumberOutOfRange = 1007,
+    // the file on disk is not the one that was read: someone else changed it meanwhile
+    ChangedOnDisk = 1008,
 };
 
 struct Failure {

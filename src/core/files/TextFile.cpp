@@ -2,10 +2,10 @@
 
 #include "platform/Files.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tw {
 
@@ -15,10 +15,6 @@ Failure tooLarge(const QString& path) {
     return Failure{FailureKind::CannotOpen, QStringLiteral("%1 is larger than %2 MiB")
                                                 .arg(QDir::toNativeSeparators(path))
                                                 .arg(largestReadableFile / (1024 * 1024))};
-}
-
-std::string nativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace
@@ -41,17 +37,48 @@ std::variant<QByteArray, Failure> readFileBytes(const QString& path) {
     return bytes;
 }
 
-std::variant<QString, Failure> readTextFile(const QString& path, TextFormat* format) {
+FileStamp FileStamp::absent() {
+    FileStamp stamp;
+    stamp.m_state = State::Absent;
+    return stamp;
+}
+
+FileStamp FileStamp::of(QByteArrayView bytes) {
+    FileStamp stamp;
+    stamp.m_state = State::Present;
+    stamp.m_digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return stamp;
+}
+
+bool FileStamp::matches(const QByteArray* bytes) const {
+    switch (m_state) {
+    case State::Unknown:
+        return true;
+    case State::Absent:
+        return bytes == nullptr;
+    case State::Present:
+        break;
+    }
+    return bytes && QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256) == m_digest;
+}
+
+std::variant<QString, Failure> readTextFile(const QString& path, TextFormat* format, FileStamp* stamp) {
     auto bytes = readFileBytes(path);
-    if (auto* failure = std::get_if<Failure>(&bytes))
+    if (auto* failure = std::get_if<Failure>(&bytes)) {
+        if (stamp)
+            *stamp = failure->kind == FailureKind::FileNotFound ? FileStamp::absent() : FileStamp();
         return *failure;
+    }
+    if (stamp)
+        *stamp = FileStamp::of(std::get<QByteArray>(bytes));
     DecodedText decoded = decodeText(std::get<QByteArray>(bytes));
     if (format)
         *format = decoded.format;
     return std::move(decoded.text);
 }
 
-Outcome writeTextFile(const QString& path, const QStringList& lines, const TextFormat& format) {
+Outcome writeTextFile(const QString& path, const QStringList& lines, const TextFormat& format,
+                      const ReplaceChecks& checks) {
     const auto bytes = encodeLines(lines, format);
     if (const auto* refused = std::get_if<UnencodableCharacter>(&bytes)) {
         return Failure{FailureKind::CannotWrite,
@@ -60,41 +87,47 @@ Outcome writeTextFile(const QString& path, const QStringList& lines, const TextF
                            .arg(describeCharacter(refused->character), QDir::toNativeSeparators(path),
                                 encodingName(format.encoding))};
     }
-    return writeFileBytes(path, std::get<QByteArray>(bytes));
+    return writeFileBytes(path, std::get<QByteArray>(bytes), checks);
 }
 
-Outcome writeFileBytes(const QString& path, const QByteArray& bytes) {
+Outcome writeFileBytes(const QString& path, const QByteArray& bytes, const ReplaceChecks& checks) {
     const QFileInfo target(path);
-    // a file without any write bit is read-only even for an administrator, who could replace it;
-    // the "user" bit is left out: it tells what the current user may do, not the file's own mode
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (target.exists() && (!target.isWritable() || !(target.permissions() & anyWrite)))
+    platform::FileReplacement request;
+    request.folder = QDir::toNativeSeparators(target.absolutePath()).toStdString();
+    request.name = target.fileName().toStdString();
+    request.bytes = std::string_view(bytes.constData(), std::size_t(bytes.size()));
+    request.largestOldFile = std::size_t(largestReadableFile);
+    const bool compared = checks.stamp && checks.stamp->isKnown();
+    if (compared || checks.keepBackup) {
+        request.decide = [&checks, compared](const std::string* old) {
+            const QByteArray oldBytes =
+                old ? QByteArray::fromRawData(old->data(), qsizetype(old->size())) : QByteArray();
+            const bool changed = compared && !checks.stamp->matches(old ? &oldBytes : nullptr);
+            if (changed && checks.whenChanged == ChangedOnDisk::Refuse)
+                return platform::OldFileUse::Leave;
+            if (old && (changed || (checks.keepBackup && checks.keepBackup(oldBytes))))
+                return platform::OldFileUse::ReplaceKeepingBackup;
+            return platform::OldFileUse::Replace;
+        };
+    }
+    const platform::ReplaceResult result = platform::replaceFile(request);
+    const QString detail = QString::fromStdString(result.detail);
+    switch (result.error) {
+    case platform::ReplaceError::None:
+        if (checks.stamp)
+            *checks.stamp = FileStamp::of(bytes);
+        return std::nullopt;
+    case platform::ReplaceError::FolderNotFound:
+        return Failure{FailureKind::FolderNotFound, detail};
+    case platform::ReplaceError::ReadOnly:
         return Failure{FailureKind::CannotWrite, QStringLiteral("the file is read-only")};
-    if (!target.absoluteDir().exists())
-        return Failure{FailureKind::FolderNotFound, {}};
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Failure{FailureKind::CannotWrite, file.errorString()};
-    if (target.exists() && !platform::copyModeAndOwner(nativePath(path), file.handle())) {
-        file.cancelWriting();
-        return Failure{FailureKind::CannotWrite,
-                       QStringLiteral("the permissions of the old file cannot be given to the new one")};
+    case platform::ReplaceError::Left:
+        return Failure{FailureKind::ChangedOnDisk, {}};
+    case platform::ReplaceError::Refused:
+    case platform::ReplaceError::Failed:
+        break;
     }
-    // the bytes sit in the device's buffer until flushed: a full disk only shows here, and commit()
-    // would not notice it but rename the short temporary file over the old one
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return Failure{FailureKind::CannotWrite, why};
-    }
-    if (!file.commit())
-        return Failure{FailureKind::CannotWrite, file.errorString()};
-    // the rename is on disk only once the folder's entries are
-    if (!platform::syncFolder(nativePath(target.absolutePath())))
-        return Failure{FailureKind::CannotWrite,
-                       QStringLiteral("the file was replaced, but its folder could not be synced to disk")};
-    return std::nullopt;
+    return Failure{FailureKind::CannotWrite, detail};
 }
 
 } // namespace tw

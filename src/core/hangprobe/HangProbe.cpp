@@ -56,6 +56,12 @@ void HangProbe::becomeHung() {
 }
 
 void HangProbe::send(const QByteArray& challenge) {
+    // a new query may be answered with one challenge; the query sent back with it is its last
+    m_challengeAnswered = !challenge.isEmpty();
+    // bound to the loopback address before the first query, so nothing outside can reach it
+    if (m_socket->state() != QAbstractSocket::BoundState &&
+        !m_socket->bind(QHostAddress(QHostAddress::LocalHost), 0))
+        return;
     m_socket->writeDatagram(infoQuery(challenge), QHostAddress(QHostAddress::LocalHost), m_port);
 }
 
@@ -68,7 +74,8 @@ void HangProbe::readReplies() {
             continue;
         const InfoReply reply = readInfoReply(datagram.data());
         if (reply.kind == InfoReply::Kind::Challenge) {
-            send(reply.challenge);
+            if (!m_challengeAnswered)
+                send(reply.challenge);
         } else if (reply.kind == InfoReply::Kind::Info) {
             m_deadline->start();
             emit answered(reply);

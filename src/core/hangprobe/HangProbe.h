@@ -17,7 +17,8 @@ struct HangProbeTimings {
 };
 
 // Asks a server on this machine whether it still answers (the info query over UDP to 127.0.0.1
-// on its port), and says when it has stopped answering.
+// on its port, from a socket bound to 127.0.0.1), and says when it has stopped answering. A query
+// answered with a challenge is sent once more with it; a second challenge is not answered.
 class HangProbe final : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ private:
     QTimer* m_interval = nullptr;
     QTimer* m_deadline = nullptr; // restarted by each answer, first started when the grace ends
     quint16 m_port = 0;
+    bool m_challengeAnswered = false; // the current query was already sent back with a challenge
 };
 
 } // namespace tw

@@ -23,7 +23,42 @@ LineFeedsBack lineFeedsBack(QByteArrayView bytes, qsizetype most) {
     return back;
 }
 
+QByteArrayView lineCutMark() {
+    return " [Tarnwick: this line is longer than 64 KiB; the rest of it is left out]";
+}
+
 namespace {
+// The first `longest` bytes of `line`, fewer where that would end inside a UTF-8 character, then
+// the cut mark and a line feed.
+QByteArray cutLine(QByteArrayView line, qsizetype longest) {
+    qsizetype end = longest;
+    for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(line[end]) & 0xc0) == 0x80; ++back)
+        --end;
+    return line.first(end).toByteArray() + lineCutMark() + '\n';
+}
+
+// `lines` (whole lines) with each line longer than `longest` cut.
+QByteArray cutLongLines(const QByteArray& lines, qsizetype longest) {
+    if (lines.size() <= longest)
+        return lines;
+    QByteArray cut;
+    bool anyCut = false;
+    for (qsizetype at = 0; at < lines.size();) {
+        const qsizetype end = lines.indexOf('\n', at);
+        const QByteArrayView line = QByteArrayView(lines).sliced(at, end - at);
+        if (line.size() > longest) {
+            if (!anyCut)
+                cut = lines.first(at);
+            anyCut = true;
+            cut += cutLine(line, longest);
+        } else if (anyCut) {
+            cut += QByteArrayView(lines).sliced(at, end + 1 - at);
+        }
+        at = end + 1;
+    }
+    return anyCut ? cut : lines;
+}
+
 // The end of the line before the last `count` lines of `text` up to its line end `lastEnd`;
 // -1 when the first of them starts at the beginning of `text` or `text` holds fewer.
 qsizetype endBeforeLastLines(QByteArrayView text, qsizetype lastEnd, qsizetype count) {
@@ -32,6 +67,25 @@ qsizetype endBeforeLastLines(QByteArrayView text, qsizetype lastEnd, qsizetype c
 } // namespace
 
 QByteArray OutputLines::take(const QByteArray& bytes, qsizetype keepLast) {
+    if (m_leavingOut) {
+        const qsizetype end = bytes.indexOf('\n');
+        if (end < 0)
+            return {};
+        m_leavingOut = false;
+        return take(bytes.sliced(end + 1), keepLast);
+    }
+    QByteArray lines = cutLongLines(wholeLines(bytes, keepLast), longestLine);
+    if (m_pending.size() > longestLine) {
+        lines += cutLine(m_pending, longestLine);
+        m_pending.clear();
+        m_leavingOut = true;
+        if (keepLast >= 0)
+            lines.remove(0, endBeforeLastLines(lines, lines.size() - 1, keepLast) + 1);
+    }
+    return lines;
+}
+
+QByteArray OutputLines::wholeLines(const QByteArray& bytes, qsizetype keepLast) {
     const qsizetype lastEnd = bytes.lastIndexOf('\n');
     if (lastEnd < 0) {
         m_pending += bytes;

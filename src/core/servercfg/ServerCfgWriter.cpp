@@ -2,7 +2,6 @@
 
 #include "core/files/TextFile.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace tw {
@@ -45,31 +44,14 @@ QString renderRow(const ServerVariableRow& row, const FieldValues& values) {
     return literal;
 }
 
-// Whether the file at `path` holds something the launcher did not write: it has content and its
-// first line is not the launcher's first line.
-std::variant<bool, Failure> holdsForeignContent(const QString& path) {
-    if (!QFileInfo::exists(path))
-        return false;
-    const auto text = readTextFile(path);
-    if (const Failure* failure = std::get_if<Failure>(&text))
-        return *failure;
-    const QString& content = std::get<QString>(text);
+// Whether `bytes`, the old server.cfg, hold something the launcher did not write: they have content
+// and their first line is not the launcher's first line.
+bool holdsForeignContent(const QByteArray& bytes) {
+    const QString content = decodeText(bytes).text;
     if (content.isEmpty())
         return false;
     static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
     return content.section(lineBreak, 0, 0) != serverCfgFirstLine();
-}
-
-Outcome copyBytes(const QString& from, const QString& to) {
-    const auto bytes = readFileBytes(from);
-    if (const Failure* failure = std::get_if<Failure>(&bytes))
-        return *failure;
-    Outcome failure = writeFileBytes(to, std::get<QByteArray>(bytes));
-    if (failure) {
-        const QString why = failure->detail.isEmpty() ? QString() : QStringLiteral(": ") + failure->detail;
-        failure->detail = QStringLiteral("keeping a copy as ") + to + why;
-    }
-    return failure;
 }
 
 } // namespace
@@ -81,15 +63,13 @@ QStringList renderServerCfg(const FieldValues& values) {
     return lines;
 }
 
-Outcome writeServerCfgFile(const QString& path, const QStringList& lines, const TextFormat& format) {
-    const auto foreign = holdsForeignContent(path);
-    if (const Failure* failure = std::get_if<Failure>(&foreign))
-        return *failure;
-    if (std::get<bool>(foreign)) {
-        if (Outcome failure = copyBytes(path, path + QStringLiteral(".bak")))
-            return failure;
-    }
-    return writeTextFile(path, lines, format);
+Outcome writeServerCfgFile(const QString& path, const QStringList& lines, const TextFormat& format,
+                           FileStamp* stamp, ChangedOnDisk whenChanged) {
+    ReplaceChecks checks;
+    checks.stamp = stamp;
+    checks.whenChanged = whenChanged;
+    checks.keepBackup = holdsForeignContent;
+    return writeTextFile(path, lines, format, checks);
 }
 
 } // namespace tw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/ErrorControl.h"
+#include "core/files/TextFile.h"
 #include "core/servercfg/ServerVariableTable.h"
 #include "core/text/TextFileFormat.h"
 
@@ -16,7 +17,9 @@ QStringList renderServerCfg(const FieldValues& values);
 // Replaces server.cfg at `path` with `lines`, stored in `format`, through the atomic writer. An
 // existing file that is not in the launcher's format (its first line differs) is first copied byte
 // for byte to `path` + ".bak"; when that copy fails, the old file is left as it is and the failure
-// returned.
-Outcome writeServerCfgFile(const QString& path, const QStringList& lines, const TextFormat& format = {});
+// returned. `stamp` (when given) is what the file held when it was read: a file that holds
+// something else is treated as `whenChanged` says, and after a write `stamp` is what it holds now.
+Outcome writeServerCfgFile(const QString& path, const QStringList& lines, const TextFormat& format = {},
+                           FileStamp* stamp = nullptr, ChangedOnDisk whenChanged = ChangedOnDisk::Refuse);
 
 } // namespace tw

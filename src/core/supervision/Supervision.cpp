@@ -52,8 +52,10 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
     // every server's output goes to its run log
     supervisorSetup.startProcess = [this, startProcess](const platform::StartRequest& request) {
         std::optional<platform::StartedProcess> started = startProcess(request);
-        if (started && started->output != platform::noHandle)
+        if (started && started->output != platform::noHandle) {
+            m_output->setHalfLifeFolder(m_settings.value().halfLifePath);
             m_output->beginRun(started->output, now());
+        }
         return started;
     };
     m_supervisor = new Supervisor(std::move(supervisorSetup), this);
@@ -281,7 +283,7 @@ QJsonObject Supervision::status() {
         {QStringLiteral("restarts"), m_supervisor->restarts()},
         {QStringLiteral("quickExits"), m_supervisor->quickExits()},
         {QStringLiteral("lastAnswer"), m_lastAnswer},
-        {QStringLiteral("log"), m_output->currentLogPath()},
+        {QStringLiteral("log"), m_output->lastLogPath()},
         {QStringLiteral("halfLifeFolder"), m_settings.value().halfLifePath},
         {QStringLiteral("supervisor"), m_setup.programName},
         {QStringLiteral("supervisorPid"), QCoreApplication::applicationPid()},

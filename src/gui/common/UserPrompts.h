@@ -17,6 +17,8 @@ public:
                          QMessageBox::Icon icon) = 0;
     // A folder chosen by the operator, or an empty string when cancelled.
     virtual QString chooseFolder(QWidget* parent, const QString& prompt) = 0;
+    // A question with Yes and No buttons, No the default; true when the operator chose Yes.
+    virtual bool ask(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
 // The real dialogs.
@@ -24,6 +26,7 @@ class DialogPrompts final : public UserPrompts {
 public:
     void message(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon) override;
     QString chooseFolder(QWidget* parent, const QString& prompt) override;
+    bool ask(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 } // namespace tw

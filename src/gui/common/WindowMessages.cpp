@@ -13,6 +13,10 @@ void WindowMessages::reportError(const Failure& failure) const {
                       QMessageBox::NoIcon);
 }
 
+bool WindowMessages::ask(const QString& text) const {
+    return m_prompts.ask(&m_window, QStringLiteral("Tarnwick"), text);
+}
+
 QString WindowMessages::chooseFolder(const QString& prompt) const {
     return m_prompts.chooseFolder(&m_window, prompt);
 }

@@ -24,6 +24,8 @@ public:
                      const QString& title = QStringLiteral("Tarnwick")) const;
     // The error report box: the failure's number, description and context line.
     void reportError(const Failure& failure) const;
+    // A question titled "Tarnwick" with Yes and No (the default); true for Yes.
+    bool ask(const QString& text) const;
     // The folder chooser; an empty string when cancelled.
     QString chooseFolder(const QString& prompt) const;
 

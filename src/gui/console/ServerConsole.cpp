@@ -93,8 +93,12 @@ void ServerConsole::beginRun(const QString& logPath, const QString& problem) {
 void ServerConsole::appendOutput(const QByteArray& bytes) {
     m_unshown.append(bytes);
     m_unshownBytes += bytes.size();
-    if (m_unshownBytes > m_unshownBytesToTrim)
+    if (m_unshownBytes > m_unshownBytesToTrim) {
         dropUnshownBeyondScrollBack();
+        // output with few line feeds is cut into lines at once, which cuts an endless line short
+        if (m_unshownBytes > unshownBytesBetweenTrims)
+            takeUnshownLines();
+    }
     showSoon();
 }
 
@@ -129,6 +133,10 @@ void ServerConsole::takeUnshownLines() {
     m_unshownBytes = 0;
     m_unshownBytesToTrim = unshownBytesBetweenTrims;
     m_unshownLines += m_outputLines.take(bytes, scrollBackLines);
+    // of the lines that wait, only those the scroll-back keeps
+    const qsizetype before = lineFeedsBack(m_unshownLines, scrollBackLines + 1).at;
+    if (before >= 0)
+        m_unshownLines.remove(0, before + 1);
 }
 
 void ServerConsole::showUnshown() {

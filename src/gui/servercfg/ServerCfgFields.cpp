@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 
 namespace tw {
 
@@ -41,7 +42,7 @@ Outcome ServerCfgFields::ReadServerCfg() {
     const QString path = serverCfgPath();
 
     m_fileFormat = {};
-    const auto text = readTextFile(path, &m_fileFormat);
+    const auto text = readTextFile(path, &m_fileFormat, &m_fileStamp);
     if (const Failure* failure = std::get_if<Failure>(&text)) {
         if (failure->kind != FailureKind::FileNotFound)
             return ErrorControl::whileOpening(path, *failure);
@@ -58,11 +59,11 @@ Outcome ServerCfgFields::ReadServerCfg() {
     return std::nullopt;
 }
 
-Outcome ServerCfgFields::WriteServerCfg() {
+Outcome ServerCfgFields::WriteServerCfg(ChangedOnDisk whenChanged) {
     if (m_session.halfLifePath().isEmpty())
         return Failure{FailureKind::FolderNotFound, QStringLiteral("no Half-Life folder has been chosen")};
-    if (Outcome failure =
-            writeServerCfgFile(serverCfgPath(), renderServerCfg(m_controls.values()), m_fileFormat))
+    if (Outcome failure = writeServerCfgFile(serverCfgPath(), renderServerCfg(m_controls.values()),
+                                             m_fileFormat, &m_fileStamp, whenChanged))
         return failure;
     m_shownEditFailure.clear();
     emit serverCfgWritten();
@@ -73,10 +74,26 @@ QString ServerCfgFields::writeFailureText(const Failure& failure) const {
     return saveFailureText(serverCfgPath(), failure);
 }
 
+Outcome ServerCfgFields::writeAskingAboutChanges() {
+    Outcome failure = WriteServerCfg();
+    if (!failure || failure->kind != FailureKind::ChangedOnDisk)
+        return failure;
+    const QString path = QDir::toNativeSeparators(serverCfgPath());
+    if (m_messages.ask(QStringLiteral("%1 was changed on disk since Tarnwick read or saved it.\n\n"
+                                      "Yes: replace it with the values in this window; the file as it "
+                                      "is now is kept as %2.\n"
+                                      "No: keep the file and show its values in this window.")
+                           .arg(path, path + QStringLiteral(".bak"))))
+        return WriteServerCfg(ChangedOnDisk::KeepAsBackup);
+    if (Outcome reading = ReadServerCfg())
+        m_messages.reportError(*reading);
+    return std::nullopt;
+}
+
 void ServerCfgFields::VariableField_Change() {
     if (m_editsHeld)
         return;
-    const Outcome failure = WriteServerCfg();
+    const Outcome failure = writeAskingAboutChanges();
     if (!failure)
         return;
     // one box per failure, not one per keystroke, until a write succeeds again
@@ -93,7 +110,7 @@ void ServerCfgFields::mnuUpdate_Click() {
                                QMessageBox::Information);
         return;
     }
-    if (const Outcome failure = WriteServerCfg())
+    if (const Outcome failure = writeAskingAboutChanges())
         m_messages.showMessage(writeFailureText(*failure), QMessageBox::Warning);
 }
 

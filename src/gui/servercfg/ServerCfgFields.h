@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/ErrorControl.h"
+#include "core/files/TextFile.h"
 #include "core/text/TextFileFormat.h"
 #include "gui/servercfg/VariableFieldControls.h"
 
@@ -44,13 +45,16 @@ public:
     // its file, and after that file could not be read.
     void setEditsHeld(bool held) { m_editsHeld = held; }
     bool editsHeld() const { return m_editsHeld; }
-    // Replaces server.cfg with the fields as they are now.
-    Outcome WriteServerCfg();
+    // Replaces server.cfg with the fields as they are now. A file changed on disk since it was
+    // read or written here is left as it is (FailureKind::ChangedOnDisk) unless `whenChanged` says
+    // to keep it as server.cfg.bak.
+    Outcome WriteServerCfg(ChangedOnDisk whenChanged = ChangedOnDisk::Refuse);
 
     // "Update Server.cfg": writes unless no chase-camera type is given.
     void mnuUpdate_Click();
     // The one rule behind chkFF_Click, txtRoundTime_Change, cmbChaseCam_Change and the change
     // events of every other field server.cfg carries: rewrite the file unless it is being read.
+    // Both ask the operator before replacing a file changed on disk.
     void VariableField_Change();
 
 signals:
@@ -60,6 +64,9 @@ signals:
 private:
     QString serverCfgPath() const;
     QString writeFailureText(const Failure& failure) const;
+    // Writes; a file changed on disk meanwhile is replaced only when the operator says so (the
+    // changed file kept as server.cfg.bak), and otherwise read into the form instead.
+    Outcome writeAskingAboutChanges();
 
     ServerCfgWidgets m_widgets;
     VariableFieldControls m_controls;
@@ -68,6 +75,7 @@ private:
     bool m_editsHeld = false;
     QString m_shownEditFailure; // the write failure last shown for an edit; cleared by a good write
     TextFormat m_fileFormat;    // how server.cfg was stored when last read
+    FileStamp m_fileStamp;      // what it held when last read or written here
 };
 
 } // namespace tw
