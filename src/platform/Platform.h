@@ -4,6 +4,7 @@
 // Strings are UTF-8 at this interface.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -108,8 +109,63 @@ bool askProcessToEnd(std::int64_t pid);
 // string when it is not known or the process has ended. Linux: the target of /proc/PID/exe; for a
 // Windows program under Wine (which runs in Wine's loader) the Unix path of its .exe, with a
 // Windows drive letter mapped through the dosdevices links of the program's own WINEPREFIX (else
-// the launcher's, else ~/.wine). Windows: QueryFullProcessImageNameW.
+// the launcher's, else ~/.wine). That path comes from the process's first argument and
+// environment, which its owner sets freely: it is told only for the launcher's own user's
+// processes (another user's Wine program gives an empty string). Windows: QueryFullProcessImageNameW.
 std::string processProgramPath(std::int64_t pid);
+
+// A process held by what it is rather than by its number, which the system gives to another
+// process once it has ended: a pidfd on Linux (before 5.3, which has none: the pid with the start
+// time from /proc/PID/stat), a process HANDLE on Windows. Copies share one system handle, closed
+// with the last copy. A default handle holds no process and counts as ended.
+class ProcessHandle {
+public:
+    ProcessHandle() = default;
+    // For the backends: owns `handle` (noHandle: none) from now on.
+    ProcessHandle(std::int64_t pid, NativeHandle handle, std::uint64_t startTime, std::string program);
+
+    std::int64_t pid() const { return m_pid; }
+    // The program file it ran when the handle was taken, checked again before every signal; empty
+    // for a process held from its start, whose program may still change as it starts (Wine runs a
+    // script, then its loader, then the Windows program) and which the handle alone names.
+    const std::string& program() const { return m_program; }
+    NativeHandle handle() const { return m_handle ? *m_handle : noHandle; }
+    // Linux: the process's start time in clock ticks after boot; 0 elsewhere.
+    std::uint64_t startTime() const { return m_startTime; }
+    explicit operator bool() const { return m_pid > 0; }
+
+private:
+    std::int64_t m_pid = 0;
+    std::shared_ptr<const NativeHandle> m_handle;
+    std::uint64_t m_startTime = 0;
+    std::string m_program;
+};
+
+// A handle on the process `pid`, or nothing unless it lives, runs as the launcher's own user
+// (Linux: its real and effective user ids are the launcher's effective one; Windows: its token's
+// user is the launcher's) and its program is known. What it runs and who owns it are read after the
+// handle was taken, and count only because the handle still names a living process afterwards.
+std::optional<ProcessHandle> openProcess(std::int64_t pid);
+
+// A handle on a process startProcess started (its exit handle duplicated; the StartedProcess
+// keeps its own). Empty for a pid of 0 or below.
+ProcessHandle holdStartedProcess(const StartedProcess& process);
+
+// True once the held process has ended (a zombie counts as ended), and for an empty handle.
+bool hasEnded(const ProcessHandle& process);
+
+// Politely asks the held process to end, as askProcessToEnd does (SIGTERM; WM_CLOSE to its visible
+// top-level windows). Asks only while it lives and, when the handle recorded a program, still runs
+// that program; false otherwise, and when it could not be asked.
+bool askToEnd(const ProcessHandle& process);
+
+// Ends the held process at once (SIGKILL; TerminateProcess), on the same conditions as askToEnd.
+// A child of the launcher is collected before this returns, as terminateProcess does.
+bool endHard(const ProcessHandle& process);
+
+// True when the launcher may end other users' processes (Linux: it runs as root; Windows: as an
+// elevated administrator). It still ends only its own user's (openProcess).
+bool mayEndOtherUsersProcesses();
 
 // The full path of the first file named `fileName` in `startFolder` or below it, or an empty string.
 // Depth first: the folder itself before its subfolders, subfolders in the order the file system

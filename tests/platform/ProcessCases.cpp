@@ -12,6 +12,7 @@ namespace {
 
 using tw::platform::askProcessToEnd;
 using tw::platform::noHandle;
+using tw::platform::ProcessHandle;
 using tw::platform::processHasEnded;
 using tw::platform::processIsAlive;
 using tw::platform::processProgramPath;
@@ -441,6 +442,45 @@ TEST(StartProcess, RefusesEnvironmentNamesThatAreNotNames) {
         EXPECT_FALSE(startProcess(request).has_value());
     }
     EXPECT_TRUE(tw::standin::readStartRecords(logFile).empty()) << "something did run";
+}
+
+// A server held by a handle, opened by its number or held from its start, is ended through it,
+// politely or at once; once it has ended, the handle asks and ends nothing more.
+TEST(ProcessHandle, EndsTheHeldServer) {
+    struct Way {
+        const char* what;
+        bool fromStart;
+        bool (*end)(const ProcessHandle&);
+    } const ways[] = {
+        {"opened by its number, asked to end", false, tw::platform::askToEnd},
+        {"held from its start, ended at once", true, tw::platform::endHard},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        const TempDir dir;
+        const ScopedEnv log("TARNWICK_STANDIN_LOG", dir.str() + "/starts.log");
+        const Started server(serverRequest(dir.str(), {}));
+        ASSERT_TRUE(server);
+        // With its window up, it has a window to be asked through and is certainly running.
+        ASSERT_TRUE(eventually([&] { return windowOf(server->pid).has_value(); }));
+        const ProcessHandle held = way.fromStart
+                                       ? tw::platform::holdStartedProcess(*server)
+                                       : tw::platform::openProcess(server->pid).value_or(ProcessHandle());
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held.pid(), server->pid);
+        if (!way.fromStart) {
+            std::error_code error;
+            EXPECT_TRUE(std::filesystem::equivalent(fromUtf8(held.program()), fromUtf8(standinHlds), error))
+                << held.program();
+        }
+        EXPECT_FALSE(tw::platform::hasEnded(held));
+
+        EXPECT_TRUE(way.end(held));
+        EXPECT_TRUE(eventually([&] { return tw::platform::hasEnded(held); }));
+        EXPECT_FALSE(processIsAlive(server->pid));
+        EXPECT_FALSE(tw::platform::askToEnd(held));
+        EXPECT_FALSE(tw::platform::endHard(held));
+    }
 }
 
 TEST(ProcessProgramPath, NamesTheFileTheProcessRuns) {

@@ -32,6 +32,11 @@ LauncherUnderTest::LauncherUnderTest(const QString& halfLifeName, const QByteArr
     prompts.messages.clear();
 }
 
+LauncherUnderTest::~LauncherUnderTest() {
+    m_form.reset();
+    endProgramsIn(m_demo.root());
+}
+
 void LauncherUnderTest::setCommandLine(const QString& port, const QString& players, const QString& map,
                                        const QString& heapSize, Qt::CheckState lan) {
     control<QLineEdit>(*m_form, "txtPort").setText(port);

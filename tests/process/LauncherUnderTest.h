@@ -17,6 +17,10 @@ public:
     // The demo's Half-Life folder is renamed to `halfLifeName` and gets `serverImage` as its
     // hlds.exe (executable); then the window is created and loaded.
     LauncherUnderTest(const QString& halfLifeName, const QByteArray& serverImage, Environment env = {});
+    // Closes the window, then ends the servers still running from its folder (and nothing else).
+    ~LauncherUnderTest();
+    LauncherUnderTest(const LauncherUnderTest&) = delete;
+    LauncherUnderTest& operator=(const LauncherUnderTest&) = delete;
 
     Form1& form() { return *m_form; }
     Supervisor& supervisor() { return m_form->supervisor(); }

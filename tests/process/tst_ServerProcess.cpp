@@ -1,9 +1,9 @@
 // Starting, stopping and watching real stand-in servers (hlds.exe) and a stand-in ServerDoc on the
-// test display. Other suites' stand-ins may be ended by a stop, hence the "hlds" lock.
+// test display. Each test ends only what it started: its launcher the servers of its folder, and
+// the cleanup the programs the test started itself.
 #include "LauncherUnderTest.h"
 #include "StandinLog.h"
 #include "StandinRecords.h"
-#include "core/process/ProcessKill.h"
 #include "core/process/WindowLookup.h"
 #include "gui/process/ServerControl.h"
 #include "gui/schedule/Scheduler.h"
@@ -94,7 +94,6 @@ void tst_ServerProcess::init() {
 }
 
 void tst_ServerProcess::cleanup() {
-    Killapp(QStringLiteral("hlds.exe"));
     for (const std::int64_t pid : m_bystanders)
         platform::terminateProcess(pid);
     m_bystanders.clear();

@@ -4,14 +4,18 @@
 #include "StandinLog.h"
 #include "StandinRecords.h"
 #include "TestSupport.h"
+#include "core/process/FolderServers.h"
 #include "core/process/RunStateText.h"
 #include "core/process/Supervisor.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <unistd.h>
 
 using namespace tw;
 using namespace tw::test;
@@ -47,6 +51,44 @@ std::int64_t startOutside(const ServerFolder& folder, int port) {
     return started ? started->pid : 0;
 }
 
+// True in the private pid namespace runInPidNamespace makes: there this test program is pid 1.
+bool inPrivatePidNamespace() {
+    return ::getpid() == 1;
+}
+
+// Runs the test function `function` again in a private pid namespace with its own /proc, where
+// the test owns every number and chooses the next one. Skips where the system does not allow it.
+void runInPidNamespace(const char* function) {
+    const QStringList namespaceArgs{QStringLiteral("--pid"), QStringLiteral("--fork"),
+                                    QStringLiteral("--mount-proc")};
+    if (QProcess::execute(QStringLiteral("unshare"), namespaceArgs + QStringList{QStringLiteral("true")}) !=
+        0)
+        QSKIP("this system gives the test no private pid namespace (unshare needs root)");
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("unshare"), namespaceArgs + QStringList{QCoreApplication::applicationFilePath(),
+                                                                     QString::fromLatin1(function)});
+    QVERIFY(run.waitForFinished(4 * patience));
+    const QByteArray output = run.readAll();
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+    const QByteArray passed = QByteArray("PASS   : tst_Supervisor::").append(function);
+    QVERIFY2(output.contains(passed), output.constData());
+}
+
+// The next process started in this private pid namespace gets `pid`.
+void nextPidWillBe(std::int64_t pid) {
+    QFile lastPid(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+    QVERIFY2(lastPid.open(QIODevice::WriteOnly), qPrintable(lastPid.errorString()));
+    QVERIFY(lastPid.write(QByteArray::number(pid - 1)) > 0);
+}
+
+platform::StartRequest sleepRequest() {
+    platform::StartRequest request;
+    request.program = "sleep";
+    request.args = {"600"};
+    return request;
+}
+
 } // namespace
 
 class tst_Supervisor : public QObject {
@@ -61,6 +103,8 @@ private slots:
     void stopLeavesOtherFoldersServers();
     void stuckServerIsEndedHardAfterTheGrace();
     void startIsRefusedWhileThisFoldersServerRuns();
+    void adoptedServersNumberTakenByAnotherProgram();
+    void otherUsersServerIsNeitherAdoptedNorEnded();
 
 private:
     std::unique_ptr<Supervisor>
@@ -263,6 +307,93 @@ void tst_Supervisor::startIsRefusedWhileThisFoldersServerRuns() {
     QCOMPARE(::kill(pid_t(outside), SIGKILL), 0);
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 2, patience);
     QVERIFY(supervisor->serverPid() != outside);
+}
+
+// An adopted server ends and the system hands its number to an unrelated program: the watchdog
+// starts a server again, and the stop leaves that program alone.
+void tst_Supervisor::adoptedServersNumberTakenByAnotherProgram() {
+    if (!inPrivatePidNamespace()) {
+        runInPidNamespace(QTest::currentTestFunction());
+        return;
+    }
+    SupervisorTimings timings;
+    timings.tick = 1h; // ticks come only from the test
+    timings.launchWait = 0ms;
+    timings.stopGrace = 200ms;
+    auto supervisor = makeSupervisor(timings);
+    auto outside = platform::startProcess(serverRequest(m_folder, 27118)); // ran before the launcher
+    QVERIFY(outside);
+    QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
+    supervisor->operatorStart(Supervisor::StartMode::KeepUp);
+    supervisor->watchdogTick();
+    QCOMPARE(supervisor->serverPid(), outside->pid); // adopted, nothing started
+    QCOMPARE(startCount(m_log), 1);
+
+    QCOMPARE(::kill(pid_t(outside->pid), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(platform::processHasEnded(*outside), patience); // collected: its number is free
+    platform::releaseProcess(*outside);
+    nextPidWillBe(outside->pid);
+    auto unrelated = platform::startProcess(sleepRequest());
+    QVERIFY(unrelated);
+    const auto releaseUnrelated = qScopeGuard([&unrelated] { platform::releaseProcess(*unrelated); });
+    QCOMPARE(unrelated->pid, outside->pid);
+
+    supervisor->watchdogTick();
+    QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 2, patience);
+    QVERIFY(supervisor->serverPid() != unrelated->pid);
+    const std::int64_t ownServer = supervisor->serverPid();
+    supervisor->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::processIsAlive(ownServer), patience);
+    QTest::qWait(int(timings.stopGrace.count()) + 300); // past the hard end
+    QVERIFY2(platform::processIsAlive(unrelated->pid), "the program that got the old number was ended");
+}
+
+// Another user's program that looks like this folder's server under Wine (a program named wine,
+// its first argument the server's Windows path, its own Wine prefix mapping C: to the folder).
+void tst_Supervisor::otherUsersServerIsNeitherAdoptedNorEnded() {
+    if (::geteuid() != 0)
+        QSKIP("starting a program as another user needs root");
+    const QString sleepProgram = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (sleepProgram.isEmpty() || bash.isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("needs sleep, bash and setpriv");
+    QTemporaryDir other; // readable by the other user
+    QVERIFY(QFile::setPermissions(other.path(), QFile::permissions(other.path()) | QFileDevice::ExeOther |
+                                                    QFileDevice::ReadOther));
+    const QString fakeWine = other.filePath(QStringLiteral("wine"));
+    QVERIFY(QFile::copy(sleepProgram, fakeWine));
+    QVERIFY(QDir(other.path()).mkpath(QStringLiteral("prefix/dosdevices")));
+    QVERIFY(QFile::link(m_folder.path, other.filePath(QStringLiteral("prefix/dosdevices/c:"))));
+    platform::StartRequest request;
+    request.program = "setpriv";
+    request.args = {"--reuid=nobody",
+                    "--regid=nogroup",
+                    "--clear-groups",
+                    bash.toStdString(),
+                    "-c",
+                    "exec -a \"$0\" \"$1\" 600",
+                    "C:\\hlds.exe",
+                    fakeWine.toStdString()};
+    request.environment = {{"WINEPREFIX", other.filePath(QStringLiteral("prefix")).toStdString()}};
+    auto foreign = platform::startProcess(request);
+    QVERIFY(foreign);
+    const auto releaseForeign = qScopeGuard([&foreign] { platform::releaseProcess(*foreign); });
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo(QStringLiteral("/proc/%1/exe").arg(foreign->pid)).symLinkTarget() == fakeWine, patience);
+    SupervisorTimings timings;
+    timings.launchWait = 0ms;
+    timings.stopGrace = 200ms;
+    auto supervisor = makeSupervisor(timings);
+
+    QVERIFY(supervisor->launch()); // not refused: the other user's program is not this launcher's server
+    QVERIFY(supervisor->serverPid() != foreign->pid);
+    const std::int64_t ownServer = supervisor->serverPid();
+    supervisor->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::processIsAlive(ownServer), patience);
+    QTest::qWait(int(timings.stopGrace.count()) + 300); // past the hard end
+    QVERIFY2(platform::processIsAlive(foreign->pid), "another user's program was ended");
+    QVERIFY(!otherUsersServersNote().isEmpty()); // as root, the console says so
 }
 
 QTEST_GUILESS_MAIN(tst_Supervisor)

@@ -6,7 +6,6 @@
 #include "StandinChildren.h"
 #include "StandinLog.h"
 #include "StandinRecords.h"
-#include "core/process/ProcessKill.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,14 +40,9 @@ QStringList markersMade(const QString& marker, const LauncherUnderTest& launcher
 class tst_Injection : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup();
     void hostileTextsArriveAsTyped_data();
     void hostileTextsArriveAsTyped();
 };
-
-void tst_Injection::cleanup() {
-    Killapp(QStringLiteral("hlds.exe"));
-}
 
 void tst_Injection::hostileTextsArriveAsTyped_data() {
     QTest::addColumn<QString>("folder");

@@ -6,7 +6,6 @@
 #include "StandinChildren.h"
 #include "StandinLog.h"
 #include "StandinRecords.h"
-#include "core/process/ProcessKill.h"
 #include "core/process/WindowLookup.h"
 #include "gui/process/ServerControl.h"
 #include "gui/tray/TrayWiring.h"
@@ -51,12 +50,7 @@ class tst_WatchdogSoak : public QObject {
     Q_OBJECT
 private slots:
     void everyKillGivesExactlyOneRestart();
-    void cleanup();
 };
-
-void tst_WatchdogSoak::cleanup() {
-    Killapp(serverName);
-}
 
 void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     QTemporaryDir logDir;

@@ -1,10 +1,13 @@
 #include "TestSupport.h"
 
+#include "platform/Platform.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QOperatingSystemVersion>
+#include <optional>
 
 namespace tw::test {
 
@@ -94,6 +97,24 @@ QByteArray numberedLines(int first, int last) {
 
 bool removeFolder(const QString& path) {
     return QDir(path).removeRecursively() && !QFileInfo::exists(path);
+}
+
+void endProgramsIn(const QString& folder) {
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return;
+    const Qt::CaseSensitivity letterCase = onWindows() ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const auto liesBelowRoot = [&root, letterCase](const std::string& program) {
+        const QString canonical = QFileInfo(QString::fromStdString(program)).canonicalFilePath();
+        return !canonical.isEmpty() && canonical.startsWith(root + QLatin1Char('/'), letterCase);
+    };
+    for (const platform::ProcessEntry& process : platform::runningProcesses()) {
+        if (!liesBelowRoot(platform::processProgramPath(process.pid)))
+            continue;
+        const std::optional<platform::ProcessHandle> held = platform::openProcess(process.pid);
+        if (held && liesBelowRoot(held->program()))
+            platform::endHard(*held);
+    }
 }
 
 bool onWindows() {

@@ -78,6 +78,11 @@ bool removeFolder(const QString& path);
 // True on Windows (and so under Wine).
 bool onWindows();
 
+// Ends at once every process of this user whose program file lies in `folder` or below it: the
+// programs a test started from its own temporary folders, and nothing of other tests or of the
+// machine. Each is held by a handle first, so a process number handed on meanwhile is left alone.
+void endProgramsIn(const QString& folder);
+
 // The demo's server.cfg exactly as the launcher writes it back after reading it (UTF-8, CR LF),
 // with `serverName` as the server's name.
 QByteArray demoServerCfgNamed(const QString& serverName);

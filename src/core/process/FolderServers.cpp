@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 namespace tw {
 
@@ -12,6 +13,11 @@ namespace {
 QString canonicalFolder(const QString& folder) {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+}
+
+// True when `program` lies directly in `folder` (already canonical).
+bool liesIn(const std::string& program, const QString& folder) {
+    return !program.empty() && canonicalFolder(QFileInfo(QString::fromStdString(program)).path()) == folder;
 }
 
 } // namespace
@@ -36,15 +42,30 @@ std::vector<std::int64_t> serversOfFolder(const std::vector<platform::ProcessEnt
         };
         if (std::none_of(imageNames.begin(), imageNames.end(), isServerImage))
             continue;
-        const QString program = QString::fromStdString(programPath(process.pid));
-        if (!program.isEmpty() && canonicalFolder(QFileInfo(program).path()) == folder)
+        if (liesIn(programPath(process.pid), folder))
             servers.push_back(process.pid);
     }
     return servers;
 }
 
-std::vector<std::int64_t> serversOfFolder(const QString& halfLifeFolder) {
-    return serversOfFolder(platform::runningProcesses(), platform::processProgramPath, halfLifeFolder);
+std::vector<platform::ProcessHandle> serversOfFolder(const QString& halfLifeFolder) {
+    std::vector<platform::ProcessHandle> servers;
+    const std::vector<std::int64_t> found =
+        serversOfFolder(platform::runningProcesses(), platform::processProgramPath, halfLifeFolder);
+    for (const std::int64_t pid : found) {
+        // what it runs is read again through the handle: the number may belong to another process by now
+        std::optional<platform::ProcessHandle> server = platform::openProcess(pid);
+        if (server && liesIn(server->program(), canonicalFolder(halfLifeFolder)))
+            servers.push_back(std::move(*server));
+    }
+    return servers;
+}
+
+QString otherUsersServersNote() {
+    if (!platform::mayEndOtherUsersProcesses())
+        return {};
+    return QStringLiteral("Tarnwick runs with the rights to end other users' programs. It adopts and "
+                          "ends only servers of its own user; other users' servers are left alone.");
 }
 
 } // namespace tw

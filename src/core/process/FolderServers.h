@@ -22,7 +22,13 @@ QStringList serverImageNames();
 std::vector<std::int64_t> serversOfFolder(const std::vector<platform::ProcessEntry>& processes,
                                           const std::function<std::string(std::int64_t)>& programPath,
                                           const QString& halfLifeFolder);
-// The same over the processes running now.
-std::vector<std::int64_t> serversOfFolder(const QString& halfLifeFolder);
+// The same over the processes running now, each held by a handle (platform::openProcess): only the
+// launcher's own user's processes, and only while the program read through the handle still lies in
+// the folder. Other users' servers are left out, whatever their image name and path look like.
+std::vector<platform::ProcessHandle> serversOfFolder(const QString& halfLifeFolder);
+
+// For the Server Console where the launcher may end other users' programs (root, an elevated
+// administrator): it adopts and ends only its own user's servers. Empty otherwise.
+QString otherUsersServersNote();
 
 } // namespace tw

@@ -12,13 +12,14 @@ namespace tw {
 
 namespace {
 
-void add(std::vector<std::int64_t>& pids, std::int64_t pid) {
-    if (std::find(pids.begin(), pids.end(), pid) == pids.end())
-        pids.push_back(pid);
+bool contains(const std::vector<platform::ProcessHandle>& processes, std::int64_t pid) {
+    return std::any_of(processes.begin(), processes.end(),
+                       [pid](const platform::ProcessHandle& process) { return process.pid() == pid; });
 }
 
-bool contains(const std::vector<std::int64_t>& pids, std::int64_t pid) {
-    return std::find(pids.begin(), pids.end(), pid) != pids.end();
+void add(std::vector<platform::ProcessHandle>& processes, const platform::ProcessHandle& process) {
+    if (!contains(processes, process.pid()))
+        processes.push_back(process);
 }
 
 } // namespace
@@ -104,7 +105,7 @@ bool Supervisor::launchFrom(Origin origin) {
         ++m_restarts;
         m_lastRestart = now();
     }
-    record(*started, true);
+    record(*started, platform::holdStartedProcess(*started), true);
     emit processStarted(started->pid);
     if (restart)
         tellRunning();
@@ -112,8 +113,10 @@ bool Supervisor::launchFrom(Origin origin) {
     return true;
 }
 
-void Supervisor::record(const platform::StartedProcess& process, bool startedHere) {
+void Supervisor::record(const platform::StartedProcess& process, platform::ProcessHandle held,
+                        bool startedHere) {
     m_server = process;
+    m_held = std::move(held);
     m_startedHere = startedHere;
     m_window = 0;
     m_hadServer = true;
@@ -134,12 +137,13 @@ void Supervisor::forgetServer() {
         m_exitWatch.release()->deleteLater();
     }
     m_server.reset();
+    m_held = {};
     m_window = 0;
     m_launchWait.stop();
 }
 
 bool Supervisor::settleEndedServer() {
-    if (!m_server || platform::processIsAlive(m_server->pid))
+    if (!m_server || !platform::hasEnded(m_held)) // the handle tells, not a number reused meanwhile
         return false;
     ServerEnd end;
     end.pid = m_server->pid;
@@ -148,8 +152,9 @@ bool Supervisor::settleEndedServer() {
                  : contains(m_ending, end.pid) ? ServerEndReason::Asked
                                                : ServerEndReason::Crashed;
     const bool ownRun = m_startedHere;
-    std::erase(m_ending, end.pid);
-    std::erase(m_hung, end.pid);
+    const auto isEnded = [&end](const platform::ProcessHandle& server) { return server.pid() == end.pid; };
+    std::erase_if(m_ending, isEnded);
+    std::erase_if(m_hung, isEnded);
     forgetServer();
     // A hang counts as a quick exit whatever the run's length, so a server that always hangs is
     // braked as one that always crashes. What the launcher asked to end is no crash.
@@ -186,12 +191,12 @@ bool Supervisor::serverUp() {
 }
 
 bool Supervisor::adoptFolderServer() {
-    const std::vector<std::int64_t> servers = serversOfFolder(m_setup.halfLifePath());
+    std::vector<platform::ProcessHandle> servers = serversOfFolder(m_setup.halfLifePath());
     if (servers.empty())
         return false;
     platform::StartedProcess found;
-    found.pid = servers.front();
-    record(found, false);
+    found.pid = servers.front().pid();
+    record(found, std::move(servers.front()), false);
     recordWindow();
     return true;
 }
@@ -207,7 +212,7 @@ void Supervisor::recordWindow() {
 }
 
 void Supervisor::launchWaitOver() {
-    if (!m_server || !platform::processIsAlive(m_server->pid))
+    if (!m_server || platform::hasEnded(m_held))
         return;
     recordWindow();
     emit serverStarted();
@@ -246,38 +251,42 @@ void Supervisor::stop() {
     m_hadServer = false;
 }
 
-std::vector<std::int64_t> Supervisor::serversToEnd() {
-    std::vector<std::int64_t> pids = serversOfFolder(m_setup.halfLifePath());
-    if (m_server && platform::processIsAlive(m_server->pid))
-        add(pids, m_server->pid);
-    return pids;
+// This user's servers of the folder and the recorded server, each held by its handle.
+std::vector<platform::ProcessHandle> Supervisor::serversToEnd() {
+    std::vector<platform::ProcessHandle> servers;
+    if (m_server && !platform::hasEnded(m_held))
+        servers.push_back(m_held);
+    for (const platform::ProcessHandle& found : serversOfFolder(m_setup.halfLifePath()))
+        add(servers, found);
+    return servers;
 }
 
 void Supervisor::endServers() {
-    const std::vector<std::int64_t> servers = serversToEnd();
+    const std::vector<platform::ProcessHandle> servers = serversToEnd();
     if (servers.empty())
         return;
-    for (const std::int64_t pid : servers) {
-        platform::askProcessToEnd(pid);
-        add(m_ending, pid);
+    for (const platform::ProcessHandle& server : servers) {
+        platform::askToEnd(server);
+        add(m_ending, server);
     }
     m_window = 0;
     m_stopGrace.start();
 }
 
 void Supervisor::endHungServers() {
-    for (const std::int64_t pid : serversToEnd())
-        add(m_hung, pid);
+    for (const platform::ProcessHandle& server : serversToEnd())
+        add(m_hung, server);
     endServers();
 }
 
 void Supervisor::endHardAfterGrace() {
-    const std::vector<std::int64_t> stillServers = serversToEnd(); // a pid reused meanwhile is left alone
-    for (const std::int64_t pid : m_ending)
-        if (contains(stillServers, pid))
-            platform::terminateProcess(pid);
+    // each through its handle: one that ended meanwhile, or runs another program now, is left alone
+    for (const platform::ProcessHandle& server : m_ending)
+        platform::endHard(server);
     // The recorded server's end is still to be told, with the reason it was ended for.
-    const auto notRecorded = [this](std::int64_t pid) { return !m_server || pid != m_server->pid; };
+    const auto notRecorded = [this](const platform::ProcessHandle& server) {
+        return !m_server || server.pid() != m_server->pid;
+    };
     std::erase_if(m_ending, notRecorded);
     std::erase_if(m_hung, notRecorded);
 }

@@ -136,7 +136,7 @@ signals:
 private:
     enum class Origin { Operator, Watchdog };
     bool launchFrom(Origin origin);
-    void record(const platform::StartedProcess& process, bool startedHere);
+    void record(const platform::StartedProcess& process, platform::ProcessHandle held, bool startedHere);
     void forgetServer();
     void launchWaitOver();
     void exitNoticed();
@@ -146,7 +146,7 @@ private:
     void reportFailure(const QString& message);
     void recordWindow();
     bool adoptFolderServer();
-    std::vector<std::int64_t> serversToEnd();
+    std::vector<platform::ProcessHandle> serversToEnd();
     void endHardAfterGrace();
     void tellRunning();
     QDateTime now() const;
@@ -158,7 +158,8 @@ private:
     QTimer m_brakeWait;  // single shot: the braked restart
     QTimer m_stopGrace;  // single shot: the hard end after a polite request
     std::optional<platform::StartedProcess> m_server;
-    bool m_startedHere = false; // the recorded server is this launcher's own child
+    platform::ProcessHandle m_held; // the recorded server, by identity: checked before every signal
+    bool m_startedHere = false;     // the recorded server is this launcher's own child
     std::unique_ptr<ExitWatch> m_exitWatch;
     std::uintptr_t m_window = 0;
     bool m_hadServer = false; // a server ran since the last start or stop: the next start is a restart
@@ -167,9 +168,9 @@ private:
     CrashBrake m_brake;
     int m_restarts = 0;
     QDateTime m_lastRestart;
-    bool m_reporting = false;           // a start failure is being shown
-    std::vector<std::int64_t> m_ending; // asked to end, ended hard after the grace time
-    std::vector<std::int64_t> m_hung;   // of those, the ones ended for not answering
+    bool m_reporting = false;                      // a start failure is being shown
+    std::vector<platform::ProcessHandle> m_ending; // asked to end, ended hard after the grace time
+    std::vector<platform::ProcessHandle> m_hung;   // of those, the ones ended for not answering
 };
 
 } // namespace tw

@@ -2,6 +2,7 @@
 
 #include "core/control/ControlClient.h"
 #include "core/hangprobe/HangRestart.h"
+#include "core/process/FolderServers.h"
 #include "core/process/ProgramStart.h"
 #include "core/process/RunStateText.h"
 #include "core/process/ServerEndText.h"
@@ -65,6 +66,9 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
     connect(m_supervisor, &Supervisor::scheduleTickDue, this, &Supervision::scheduleTick);
     connect(m_supervisor, &Supervisor::serverEnded, this,
             [this](const ServerEnd& end) { emit note(serverEndText(end)); });
+    // an administrator's launcher could end anybody's server: it says that it leaves them alone
+    if (const QString othersNote = otherUsersServersNote(); !othersNote.isEmpty())
+        connect(m_supervisor, &Supervisor::processStarted, this, [this, othersNote] { emit note(othersNote); });
 
     m_hangRestart = new HangRestart(
         *m_supervisor, m_setup.hangTimings, [this] { return queryPortFor(m_settings.value().port); }, this);

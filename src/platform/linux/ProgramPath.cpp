@@ -2,10 +2,12 @@
 // Wine runs in Wine's loader, so that link names the loader; the program is then the first
 // argument, as Wine was given it: a Windows path ("C:\games\hlds.exe"; the drive letter is mapped
 // through the Wine prefix's dosdevices links), a Unix path, or a name relative to the folder the
-// process was started in.
+// process was started in. All of that is the process owner's to choose, so it is read only for
+// the launcher's own user's processes.
 
 #include "platform/Platform.h"
 #include "platform/linux/Fd.h"
+#include "platform/linux/ProcFacts.h"
 
 #include <cctype>
 #include <cerrno>
@@ -130,6 +132,9 @@ std::string processProgramPath(std::int64_t pid) {
         return {};
     if (!isWineLoader(*exe))
         return exe->string();
+    // Another user may name a program of theirs wine... and give it any first argument and Wine prefix.
+    if (!linux_backend::ownedByLauncherUser(pid))
+        return {};
     // Wine's own helpers (wineserver, the loader before it runs a program) have nothing to map.
     const auto program = wineProgramOf(pid);
     if (!program)

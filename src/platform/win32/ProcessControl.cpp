@@ -3,6 +3,7 @@
 
 #include "platform/Platform.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/ProcessQueries.h"
 #include "platform/win32/Utf.h"
 
 #include <windows.h>
@@ -15,7 +16,7 @@ using win32_backend::UniqueHandle;
 
 // The process with exactly this id (Windows ignores the two lowest bits of an id when opening),
 // or no handle.
-UniqueHandle openProcess(std::int64_t pid, DWORD access) {
+UniqueHandle openById(std::int64_t pid, DWORD access) {
     if (pid <= 0 || pid > MAXDWORD)
         return UniqueHandle(nullptr);
     UniqueHandle process(
@@ -23,10 +24,6 @@ UniqueHandle openProcess(std::int64_t pid, DWORD access) {
     if (process && GetProcessId(process.get()) != static_cast<DWORD>(pid))
         return UniqueHandle(nullptr);
     return process;
-}
-
-bool hasEnded(HANDLE process) {
-    return WaitForSingleObject(process, 0) != WAIT_TIMEOUT;
 }
 
 void closeHandle(NativeHandle& handle) {
@@ -53,11 +50,44 @@ BOOL CALLBACK askWindowToClose(HWND window, LPARAM param) {
 
 } // namespace
 
+namespace win32_backend {
+
+bool processHandleSignalled(HANDLE process) {
+    return WaitForSingleObject(process, 0) != WAIT_TIMEOUT;
+}
+
+std::string programOf(HANDLE process) {
+    // An ended process stays openable while anyone holds a handle on it, but runs no program.
+    if (processHandleSignalled(process))
+        return {};
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD size = static_cast<DWORD>(path.size());
+        if (QueryFullProcessImageNameW(process, 0, path.data(), &size)) {
+            path.resize(size);
+            return utf8FromWide(path);
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768)
+            return {};
+        path.resize(path.size() * 2);
+    }
+}
+
+bool askWindowsToClose(DWORD pid) {
+    CloseRequest request{pid, false};
+    EnumWindows(askWindowToClose, reinterpret_cast<LPARAM>(&request));
+    return request.asked;
+}
+
+} // namespace win32_backend
+
+using win32_backend::processHandleSignalled;
+
 bool processHasEnded(const StartedProcess& process) {
     if (process.exitHandle != noHandle)
-        return hasEnded(reinterpret_cast<HANDLE>(process.exitHandle));
-    const UniqueHandle handle = openProcess(process.pid, SYNCHRONIZE);
-    return !handle || hasEnded(handle.get());
+        return processHandleSignalled(reinterpret_cast<HANDLE>(process.exitHandle));
+    const UniqueHandle handle = openById(process.pid, SYNCHRONIZE);
+    return !handle || processHandleSignalled(handle.get());
 }
 
 void releaseProcess(StartedProcess& process) {
@@ -66,34 +96,17 @@ void releaseProcess(StartedProcess& process) {
 }
 
 bool processIsAlive(std::int64_t pid) {
-    const UniqueHandle process = openProcess(pid, SYNCHRONIZE);
-    return process && !hasEnded(process.get());
+    const UniqueHandle process = openById(pid, SYNCHRONIZE);
+    return process && !processHandleSignalled(process.get());
 }
 
 bool askProcessToEnd(std::int64_t pid) {
-    if (!processIsAlive(pid))
-        return false;
-    CloseRequest request{static_cast<DWORD>(pid), false};
-    EnumWindows(askWindowToClose, reinterpret_cast<LPARAM>(&request));
-    return request.asked;
+    return processIsAlive(pid) && win32_backend::askWindowsToClose(static_cast<DWORD>(pid));
 }
 
 std::string processProgramPath(std::int64_t pid) {
-    // An ended process stays openable while anyone holds a handle on it, but runs no program.
-    const UniqueHandle process = openProcess(pid, SYNCHRONIZE);
-    if (!process || hasEnded(process.get()))
-        return {};
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD size = static_cast<DWORD>(path.size());
-        if (QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) {
-            path.resize(size);
-            return win32_backend::utf8FromWide(path);
-        }
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768)
-            return {};
-        path.resize(path.size() * 2);
-    }
+    const UniqueHandle process = openById(pid, SYNCHRONIZE);
+    return process ? win32_backend::programOf(process.get()) : std::string();
 }
 
 } // namespace tw::platform

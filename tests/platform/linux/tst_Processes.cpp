@@ -1,6 +1,8 @@
 // What only the Linux backend has to show: descriptors the child must not inherit, image names
 // taken from the command line (or comm) of processes it did not start itself, children collected
-// exactly once, the console server with its output pipe, A2S answers, and Wine programs' paths.
+// exactly once, the console server with its output pipe, A2S answers, Wine programs' paths, and
+// processes held by handle: a number given to another program, a program exchanged by exec, and
+// another user's programs.
 
 #include "Support.h"
 
@@ -11,16 +13,21 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 extern char** environ;
 
 namespace {
 
+using tw::platform::ProcessHandle;
 using tw::platform::startProgram;
 using tw::platform::terminateProcess;
 using tw::platform::WindowShow;
@@ -440,6 +447,202 @@ TEST(ProcessProgramPath, MapsAWineProgramToItsUnixPath) {
         tw::platform::releaseProcess(*server);
     }
     EXPECT_TRUE(runWineTool("wineserver", {"-k"}, wine));
+}
+
+// Runs the current test again, alone, as pid 1 of a private pid namespace with its own /proc, where
+// the test owns every number and may choose the next one. Its exit status, or nothing where the
+// system allows no such namespace (it needs root).
+std::optional<int> runAgainInPidNamespace() {
+    auto run = [](std::vector<std::string> args) -> std::optional<int> {
+        args.insert(args.begin(), {"unshare", "--pid", "--fork", "--mount-proc"});
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "unshare", nullptr, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+            return std::nullopt;
+        return WEXITSTATUS(status);
+    };
+    if (run({"true"}) != 0)
+        return std::nullopt;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return run({std::filesystem::read_symlink("/proc/self/exe").string(),
+                std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+}
+
+// Makes the kernel answer pidfd_open with ENOSYS for this process and its children from now on, as
+// kernels before 5.3 do.
+bool withoutPidfds() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+tw::platform::StartRequest sleepRequest() {
+    tw::platform::StartRequest request;
+    request.program = "sleep";
+    request.args = {"600"};
+    return request;
+}
+
+// A process held by handle ends and its number goes to another program: the handle says it has
+// ended, and signals through it reach nothing.
+void expectNumberGivenOnIsNotHeld() {
+    for (const bool fromStart : {false, true}) {
+        SCOPED_TRACE(fromStart ? "held from its start" : "opened by its number");
+        auto first = tw::platform::startProcess(sleepRequest());
+        ASSERT_TRUE(first.has_value());
+        const ProcessHandle held = fromStart
+                                       ? tw::platform::holdStartedProcess(*first)
+                                       : tw::platform::openProcess(first->pid).value_or(ProcessHandle());
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(tw::platform::hasEnded(held));
+        ASSERT_EQ(kill(static_cast<pid_t>(first->pid), SIGKILL), 0);
+        ASSERT_TRUE(eventually([&] { return tw::platform::processHasEnded(*first); })); // its number is free
+        tw::platform::releaseProcess(*first);
+        EXPECT_TRUE(tw::platform::hasEnded(held));
+        // Start times count in clock ticks; a number comes back that soon only where a test chooses it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ofstream lastPid("/proc/sys/kernel/ns_last_pid");
+        lastPid << first->pid - 1;
+        lastPid.close();
+        ASSERT_TRUE(lastPid.good());
+        auto second = tw::platform::startProcess(sleepRequest());
+        ASSERT_TRUE(second.has_value());
+        EXPECT_EQ(second->pid, first->pid);
+        EXPECT_TRUE(tw::platform::hasEnded(held));
+        EXPECT_FALSE(tw::platform::askToEnd(held));
+        EXPECT_FALSE(tw::platform::endHard(held));
+        EXPECT_TRUE(tw::platform::processIsAlive(second->pid))
+            << "the program that got the number was signalled";
+        terminateProcess(second->pid);
+        tw::platform::releaseProcess(*second);
+    }
+}
+
+TEST(ProcessHandle, ANumberGivenToAnotherProgramIsNotTheHeldProcess) {
+    if (getpid() != 1) {
+        const auto status = runAgainInPidNamespace();
+        if (!status)
+            GTEST_SKIP() << "no private pid namespace here (unshare needs root)";
+        EXPECT_EQ(*status, 0) << "it failed in its pid namespace (see above)";
+        return;
+    }
+    {
+        SCOPED_TRACE("with pidfds");
+        expectNumberGivenOnIsNotHeld();
+    }
+    ASSERT_TRUE(withoutPidfds());
+    auto started = tw::platform::startProcess(sleepRequest());
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(started->exitHandle, tw::platform::noHandle) << "pidfd_open still answers";
+    terminateProcess(started->pid);
+    tw::platform::releaseProcess(*started);
+    SCOPED_TRACE("without pidfds: by start time");
+    expectNumberGivenOnIsNotHeld();
+}
+
+// A held process that has exchanged its program (exec) is signalled no more through a handle that
+// recorded the old one.
+TEST(ProcessHandle, SignalsOnlyWhileTheRecordedProgramRuns) {
+    const TempDir dir;
+    const std::string go = dir.str() + "/go";
+    tw::platform::StartRequest request;
+    request.program = "/bin/sh";
+    request.args = {"-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done; exec sleep 600", go};
+    auto started = tw::platform::startProcess(request);
+    ASSERT_TRUE(started.has_value());
+    const auto opened = tw::platform::openProcess(started->pid);
+    ASSERT_TRUE(opened.has_value());
+    const std::string shell = opened->program();
+    std::ofstream(go) << "go";
+    ASSERT_TRUE(eventually([&] {
+        const std::string program = tw::platform::processProgramPath(started->pid);
+        return !program.empty() && program != shell;
+    }));
+
+    EXPECT_FALSE(tw::platform::hasEnded(*opened)) << "it is still the same process";
+    EXPECT_FALSE(tw::platform::askToEnd(*opened));
+    EXPECT_FALSE(tw::platform::endHard(*opened));
+    EXPECT_TRUE(tw::platform::processIsAlive(started->pid));
+    const auto reopened = tw::platform::openProcess(started->pid);
+    ASSERT_TRUE(reopened.has_value());
+    EXPECT_TRUE(tw::platform::endHard(*reopened));
+    EXPECT_TRUE(tw::platform::hasEnded(*reopened));
+    tw::platform::releaseProcess(*started);
+}
+
+// A program named wine whose first argument is hlds.exe on drive C: of its own Wine prefix, which
+// maps C: to a server's folder: the launcher's own user's is that server; another user's is not,
+// and no program of another user is opened.
+TEST(ProcessHandle, HoldsOnlyThisUsersProcesses) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "starting a program as another user needs root";
+    if (!onPath("setpriv") || !onPath("bash"))
+        GTEST_SKIP() << "needs setpriv and bash";
+    const std::string sleepPath = std::filesystem::exists("/usr/bin/sleep") ? "/usr/bin/sleep" : "/bin/sleep";
+    const TempDir dir; // a folder every user may enter
+    const auto fakeWine = dir.path() / "wine";
+    std::filesystem::copy_file(sleepPath, fakeWine);
+    const auto server = dir.path() / "server" / "hlds.exe";
+    std::filesystem::create_directories(server.parent_path());
+    std::filesystem::copy_file(standinHlds, server);
+    std::filesystem::create_directories(dir.path() / "prefix" / "dosdevices");
+    std::filesystem::create_directory_symlink(server.parent_path(),
+                                              dir.path() / "prefix" / "dosdevices" / "c:");
+    struct Case {
+        const char* what;
+        bool otherUser;
+        std::filesystem::path runs;
+        std::string image;
+        std::string program; // as processProgramPath tells it
+        bool opened;
+    } const cases[] = {
+        {"this user's Wine server", false, fakeWine, "hlds.exe", server.string(), true},
+        {"nobody's look-alike", true, fakeWine, "hlds.exe", "", false},
+        {"nobody's plain program", true, sleepPath, "hlds.exe", sleepPath, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tw::platform::StartRequest request;
+        request.program = "bash";
+        request.args = {"-c", "exec -a \"$0\" \"$1\" 600", "C:\\hlds.exe", c.runs.string()};
+        if (c.otherUser) {
+            request.args.insert(request.args.begin(), request.program);
+            request.program = "setpriv";
+            request.args.insert(request.args.begin(),
+                                {"--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+        }
+        request.environment = {{"WINEPREFIX", (dir.path() / "prefix").string()}};
+        auto started = tw::platform::startProcess(request);
+        ASSERT_TRUE(started.has_value());
+        ASSERT_TRUE(eventually([&] {
+            std::error_code error;
+            return std::filesystem::read_symlink("/proc/" + std::to_string(started->pid) + "/exe", error) ==
+                   std::filesystem::canonical(c.runs);
+        }));
+        const auto entry = processOf(started->pid);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->imageName, c.image);
+
+        EXPECT_EQ(tw::platform::processProgramPath(started->pid), c.program);
+        const auto opened = tw::platform::openProcess(started->pid);
+        EXPECT_EQ(opened.has_value(), c.opened);
+        if (opened) {
+            EXPECT_EQ(opened->program(), c.program);
+        }
+        EXPECT_TRUE(terminateProcess(started->pid));
+        tw::platform::releaseProcess(*started);
+    }
 }
 
 } // namespace
