@@ -87,8 +87,9 @@ void tst_WindowAndHeadless::commandLineReachesAWindow() {
     QTRY_COMPARE_WITH_TIMEOUT(world.startCount(), 1, patience);
     const auto [code, out] = run({QStringLiteral("status")});
     QCOMPARE(code, 0);
-    QVERIFY2(out.contains(QStringLiteral("Supervisor: tarnwick (pid %1)").arg(QCoreApplication::applicationPid())),
-             qPrintable(out));
+    QVERIFY2(
+        out.contains(QStringLiteral("Supervisor: tarnwick (pid %1)").arg(QCoreApplication::applicationPid())),
+        qPrintable(out));
     QCOMPARE(run({QStringLiteral("stop")}).first, 0);
     QTRY_COMPARE_WITH_TIMEOUT(world.runningServers(), QList<qint64>{}, patience);
     QCOMPARE(form->windowTitle(), QStringLiteral("Tarnwick: Idle"));

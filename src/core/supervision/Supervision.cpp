@@ -68,7 +68,8 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
             [this](const ServerEnd& end) { emit note(serverEndText(end)); });
     // an administrator's launcher could end anybody's server: it says that it leaves them alone
     if (const QString othersNote = otherUsersServersNote(); !othersNote.isEmpty())
-        connect(m_supervisor, &Supervisor::processStarted, this, [this, othersNote] { emit note(othersNote); });
+        connect(m_supervisor, &Supervisor::processStarted, this,
+                [this, othersNote] { emit note(othersNote); });
 
     m_hangRestart = new HangRestart(
         *m_supervisor, m_setup.hangTimings, [this] { return queryPortFor(m_settings.value().port); }, this);

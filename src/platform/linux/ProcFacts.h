@@ -8,7 +8,7 @@
 namespace tw::platform::linux_backend {
 
 struct ProcStat {
-    char state = '\0';          // "R", "S", "Z" ...
+    char state = '\0';           // "R", "S", "Z" ...
     std::uint64_t startTime = 0; // clock ticks after boot
     bool ended() const { return state == 'Z' || state == 'X' || state == 'x'; }
 };

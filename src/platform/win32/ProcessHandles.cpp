@@ -65,7 +65,8 @@ std::optional<ProcessHandle> openProcess(std::int64_t pid) {
     if (pid <= 0 || pid > MAXDWORD)
         return std::nullopt;
     const auto id = static_cast<DWORD>(pid);
-    UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    UniqueHandle process(
+        OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
     // Windows ignores the two lowest bits of an id when opening: 4k+1 opens process 4k.
     if (!process || GetProcessId(process.get()) != id || processHandleSignalled(process.get()) ||
         !ownedByLauncherUser(process.get()))
@@ -81,12 +82,12 @@ ProcessHandle holdStartedProcess(const StartedProcess& process) {
         return {};
     HANDLE copy = nullptr;
     if (process.exitHandle != noHandle &&
-        DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(process.exitHandle), GetCurrentProcess(),
-                        &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(process.exitHandle),
+                        GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
         return ProcessHandle(process.pid, reinterpret_cast<NativeHandle>(copy), 0, {});
     // Without a copy of its handle: opened by its id, which the StartedProcess's own handle keeps for it.
-    UniqueHandle opened(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                    static_cast<DWORD>(process.pid)));
+    UniqueHandle opened(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
+                                    FALSE, static_cast<DWORD>(process.pid)));
     if (!opened || GetProcessId(opened.get()) != static_cast<DWORD>(process.pid))
         return {};
     return ProcessHandle(process.pid, reinterpret_cast<NativeHandle>(opened.release()), 0, {});
@@ -118,7 +119,8 @@ bool mayEndOtherUsersProcesses() {
     const UniqueHandle ownedToken(token);
     TOKEN_ELEVATION elevation{};
     DWORD size = sizeof elevation;
-    return GetTokenInformation(token, TokenElevation, &elevation, size, &size) && elevation.TokenIsElevated != 0;
+    return GetTokenInformation(token, TokenElevation, &elevation, size, &size) &&
+           elevation.TokenIsElevated != 0;
 }
 
 } // namespace tw::platform
