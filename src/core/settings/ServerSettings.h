@@ -10,10 +10,10 @@ namespace tw {
 struct ScheduleSettings {
     std::array<Qt::CheckState, 7> days{}; // Sunday first; a ticked or grey box allows its weekday
     Qt::CheckState allWeek = Qt::Unchecked;
-    QString startHour; // the time boxes' texts as typed or chosen (" 8", "30")
-    QString startMinute;
-    QString stopHour;
-    QString stopMinute;
+    QString startHour = QStringLiteral("0"); // the time boxes' texts as typed or chosen (" 8", "30")
+    QString startMinute = QStringLiteral("00");
+    QString stopHour = QStringLiteral("0");
+    QString stopMinute = QStringLiteral("00");
     Qt::CheckState enabled = Qt::Unchecked; // "Enable"
 
     bool operator==(const ScheduleSettings&) const = default;

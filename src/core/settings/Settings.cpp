@@ -42,14 +42,6 @@ Outcome Settings::update(const ServerSettings& settings) {
     Outcome failure;
     if (!sameOptions(before, settings))
         failure = writeSettingsIni(m_launcherFolder, settings);
-    if (before.halfLifePath != settings.halfLifePath || before.serverDocPath != settings.serverDocPath) {
-        const QString path =
-            QDir(m_launcherFolder).absoluteFilePath(QString::fromLatin1(launcherSettingsFileName));
-        if (Outcome folders = ErrorControl::whileOpening(
-                path, writeLauncherSettings(path, {settings.halfLifePath, settings.serverDocPath}));
-            folders && !failure)
-            failure = folders;
-    }
     emit changed(m_value);
     return failure;
 }

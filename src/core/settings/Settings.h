@@ -26,9 +26,10 @@ public:
     // load(), then tells every listener when something differs.
     Outcome reload();
 
-    // Takes `settings` and saves what differs: tarnwick.ini for the options, hlds.cfg for the folders.
-    // On a failed save the value is taken all the same (the operator's edit stands) and the failure,
-    // with the file as its context, is returned.
+    // Takes `settings` and saves the options in tarnwick.ini when they differ. The two folders are
+    // taken as they are and saved only by saveFolders (the Find buttons). On a failed save the value
+    // is taken all the same (the operator's edit stands) and the failure, with the file as its
+    // context, is returned.
     Outcome update(const ServerSettings& settings);
     // Takes and saves the two folders (hlds.cfg), written even when they are unchanged.
     Outcome saveFolders(const QString& halfLifePath, const QString& serverDocPath);

@@ -61,7 +61,13 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
     };
     m_supervisor = new Supervisor(std::move(supervisorSetup), this);
     connect(m_supervisor, &Supervisor::stateTextChanged, this, &Supervision::showState);
-    connect(m_supervisor, &Supervisor::startFailed, this, &Supervision::startFailed);
+    // a start asked for over the control socket is answered with its failure, not shown here
+    connect(m_supervisor, &Supervisor::startFailed, this, [this](const QString& message) {
+        if (m_answerFailure)
+            *m_answerFailure = message;
+        else
+            emit startFailed(message);
+    });
     connect(m_supervisor, &Supervisor::serverStarted, this, &Supervision::serverStarted);
     connect(m_supervisor, &Supervisor::scheduleTickDue, this, &Supervision::scheduleTick);
     connect(m_supervisor, &Supervisor::serverEnded, this,
@@ -164,9 +170,13 @@ QJsonObject Supervision::answer(const QJsonObject& request) {
     if (command == u"status")
         return status();
     if (command == u"start") {
-        if (const std::optional<StartRefusal> refusal = start())
+        QString failure;
+        m_answerFailure = &failure;
+        const std::optional<StartRefusal> refusal = start();
+        m_answerFailure = nullptr;
+        if (refusal)
             return failed(refusal->text);
-        return done(m_stateText);
+        return failure.isEmpty() ? done(m_stateText) : failed(failure);
     }
     if (command == u"stop") {
         stop();

@@ -125,6 +125,7 @@ private:
     QDateTime m_restartDeadline;
     QString m_stateText;
     QString m_lastAnswer;
+    QString* m_answerFailure = nullptr; // while a control socket's start runs: where its failure goes
 };
 
 } // namespace tw
