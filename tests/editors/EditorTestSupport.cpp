@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
@@ -26,6 +27,53 @@ QStringList texts(const QListWidget& list) {
 bool makeReadOnly(const QString& path) {
     return QFile::setPermissions(path,
                                  QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+void addHandWriteRows() {
+    QTest::addColumn<QString>("handWrite");
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("untouched: saved unasked") << "none" << false;
+    // the file's content counts, not its time
+    QTest::newRow("same bytes written again: saved unasked") << "same bytes" << false;
+    QTest::newRow("changed, operator replaces it") << "other bytes" << true;
+    QTest::newRow("changed, operator keeps it") << "other bytes" << false;
+}
+
+void checkSaveAfterHandWrite(LoadedForm& loaded, const QString& path, const std::function<void()>& save,
+                             const QByteArray& saved) {
+    QFETCH(QString, handWrite);
+    QFETCH(bool, agreed);
+    const QByteArray handWritten =
+        handWrite == QStringLiteral("same bytes") ? readFile(path) : QByteArray("written by hand\r\n");
+    if (handWrite != QStringLiteral("none"))
+        writeFile(path, handWritten);
+    const bool changed = handWrite == QStringLiteral("other bytes");
+    loaded.prompts.answers.assign({agreed});
+    const auto messagesBefore = loaded.prompts.messages.size();
+    const QString backup = path + QStringLiteral(".bak");
+
+    save();
+
+    QCOMPARE(loaded.prompts.messages.size(), messagesBefore + (changed ? 1 : 0));
+    if (changed) {
+        const RecordingPrompts::Message& asked = loaded.prompts.messages.back();
+        QCOMPARE(asked.icon, QMessageBox::Question);
+        const QString shown = QDir::toNativeSeparators(path);
+        QVERIFY2(asked.text.startsWith(shown + QStringLiteral(" was changed on disk")),
+                 qPrintable(asked.text));
+        QVERIFY2(asked.text.contains(shown + QStringLiteral(".bak")), qPrintable(asked.text));
+    }
+    const bool replaced = !changed || agreed;
+    QCOMPARE(readFile(path), replaced ? saved : handWritten);
+    QCOMPARE(QFile::exists(backup), changed && agreed);
+    if (changed && agreed)
+        QCOMPARE(readFile(backup), handWritten);
+
+    // what was written is what the next save compares with; a file still changed asks again
+    loaded.prompts.answers.clear();
+    save();
+    QCOMPARE(loaded.prompts.messages.size(), messagesBefore + (changed ? 1 : 0) + (replaced ? 0 : 1));
+    QCOMPARE(readFile(path), replaced ? saved : handWritten);
 }
 
 namespace {

@@ -53,6 +53,8 @@ private slots:
     void saveWithAnEmptyListWritesNothing();
     void failedSaveKeepsFileAndStartingMaps_data();
     void failedSaveKeepsFileAndStartingMaps();
+    void saveAfterHandWrite_data();
+    void saveAfterHandWrite();
     void resetReloadsOnlyTheRotation();
     void removeTakesTheSelectedEntry();
     void mapsListFollowsTheFolder();
@@ -138,6 +140,25 @@ void tst_MapCycleEditor::failedSaveKeepsFileAndStartingMaps() {
     QCOMPARE(QDir(loaded->demo.mod())
                  .entryList({QStringLiteral("*.tmp"), QStringLiteral("*mapcycle*")}, QDir::Files),
              QStringList{QStringLiteral("mapcycle.txt")});
+}
+
+void tst_MapCycleEditor::saveAfterHandWrite_data() {
+    addHandWriteRows();
+}
+
+void tst_MapCycleEditor::saveAfterHandWrite() {
+    auto loaded = loadWithRotation();
+    loaded->cycle.addItem(QStringLiteral("cs_assault"));
+    const QStringList listed = texts(loaded->cycle);
+    checkSaveAfterHandWrite(
+        *loaded, loaded->mapCycle(),
+        [&form = *loaded->form] {
+            QTest::mouseClick(&control<QPushButton>(form, "cmdSave"), Qt::LeftButton);
+        },
+        (listed.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(texts(loaded->cycle), listed);
 }
 
 void tst_MapCycleEditor::resetReloadsOnlyTheRotation() {

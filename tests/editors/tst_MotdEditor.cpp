@@ -43,6 +43,8 @@ private slots:
     void saveWithAnEmptyListWritesNothing();
     void failedSaveKeepsFileAndList_data();
     void failedSaveKeepsFileAndList();
+    void saveAfterHandWrite_data();
+    void saveAfterHandWrite();
     void resetOfAMissingFileIsReported();
 };
 
@@ -148,6 +150,28 @@ void tst_MotdEditor::failedSaveKeepsFileAndList() {
              qPrintable(loaded.prompts.messages.back().text));
     QCOMPARE(QDir(loaded.demo.mod()).entryList({QStringLiteral("*motd*")}, QDir::Files),
              QStringList{QStringLiteral("motd.txt")});
+}
+
+void tst_MotdEditor::saveAfterHandWrite_data() {
+    addHandWriteRows();
+}
+
+void tst_MotdEditor::saveAfterHandWrite() {
+    const QStringList message{QStringLiteral("Welcome, traveller")};
+    LoadedForm loaded([&message](const DemoCopy& demo) {
+        writeFile(demo.mod(QStringLiteral("motd.txt")), crlfLines(message + trailer()));
+    });
+    typeLine(*loaded.form, QStringLiteral("no camping"));
+    const QStringList listed = texts(control<QListWidget>(*loaded.form, "lstMotd"));
+    checkSaveAfterHandWrite(
+        loaded, loaded.demo.mod(QStringLiteral("motd.txt")),
+        [&form = *loaded.form] {
+            QTest::mouseClick(&control<QPushButton>(form, "cmdMotdSave"), Qt::LeftButton);
+        },
+        crlfLines(listed + trailer()));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(texts(control<QListWidget>(*loaded.form, "lstMotd")), listed);
 }
 
 void tst_MotdEditor::resetOfAMissingFileIsReported() {

@@ -1,6 +1,5 @@
 #include "core/editors/MapCycleFile.h"
 
-#include "core/files/TextFile.h"
 #include "core/text/FieldReader.h"
 
 namespace tw {
@@ -9,15 +8,16 @@ QStringList mapCycleNames(const QString& text) {
     return readFields(text);
 }
 
-std::variant<QStringList, Failure> readMapCycle(const QString& path, TextFormat* format) {
-    auto text = readTextFile(path, format);
+std::variant<QStringList, Failure> readMapCycle(const QString& path, TextFormat* format, FileStamp* stamp) {
+    auto text = readTextFile(path, format, stamp);
     if (auto* failure = std::get_if<Failure>(&text))
         return *failure;
     return mapCycleNames(std::get<QString>(text));
 }
 
-Outcome writeMapCycle(const QString& path, const QStringList& names, const TextFormat& format) {
-    return writeTextFile(path, names, format);
+Outcome writeMapCycle(const QString& path, const QStringList& names, const TextFormat& format,
+                      const ReplaceChecks& checks) {
+    return writeTextFile(path, names, format, checks);
 }
 
 QString mapNameOfFile(const QString& fileName) {

@@ -1,6 +1,5 @@
 #include "core/editors/MotdFile.h"
 
-#include "core/files/TextFile.h"
 #include "core/text/TextLines.h"
 
 namespace tw {
@@ -30,16 +29,16 @@ QStringList motdEntries(const QString& text, const QString& webAddress) {
 }
 
 std::variant<QStringList, Failure> readMotd(const QString& path, const QString& webAddress,
-                                            TextFormat* format) {
-    auto text = readTextFile(path, format);
+                                            TextFormat* format, FileStamp* stamp) {
+    auto text = readTextFile(path, format, stamp);
     if (auto* failure = std::get_if<Failure>(&text))
         return *failure;
     return motdEntries(std::get<QString>(text), webAddress);
 }
 
 Outcome writeMotd(const QString& path, const QStringList& entries, const QString& webAddress,
-                  const TextFormat& format) {
-    return writeTextFile(path, entries + motdTrailer(webAddress), format);
+                  const TextFormat& format, const ReplaceChecks& checks) {
+    return writeTextFile(path, entries + motdTrailer(webAddress), format, checks);
 }
 
 } // namespace tw

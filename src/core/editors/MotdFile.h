@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/ErrorControl.h"
+#include "core/files/TextFile.h"
 #include "core/text/TextFileFormat.h"
 
 #include <QString>
@@ -21,13 +22,14 @@ bool isTrailerLine(const QString& line, const QString& webAddress);
 // kept), trailer lines dropped. A final line break gives no extra line; an empty line is kept.
 QStringList motdEntries(const QString& text, const QString& webAddress);
 
-// Reads the message lines of the motd.txt at `path`; `format` receives how the file is stored.
+// Reads the message lines of the motd.txt at `path`; `format` receives how the file is stored and
+// `stamp` what it held.
 std::variant<QStringList, Failure> readMotd(const QString& path, const QString& webAddress,
-                                            TextFormat* format = nullptr);
+                                            TextFormat* format = nullptr, FileStamp* stamp = nullptr);
 
-// Replaces the motd.txt at `path` with `entries` followed by the trailer, stored in `format`; a
-// failure leaves the old file.
+// Replaces the motd.txt at `path` with `entries` followed by the trailer, stored in `format`, by the
+// rules of writeTextFile and `checks`; a failure leaves the old file.
 Outcome writeMotd(const QString& path, const QStringList& entries, const QString& webAddress,
-                  const TextFormat& format = {});
+                  const TextFormat& format = {}, const ReplaceChecks& checks = {});
 
 } // namespace tw

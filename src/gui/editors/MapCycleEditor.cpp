@@ -61,7 +61,7 @@ Outcome MapCycleEditor::pointMapsListAt(const QString& folder) {
 std::variant<QStringList, Failure> MapCycleEditor::readFile() {
     m_fileFormat = {};
     const QString path = mapCyclePath();
-    auto names = readMapCycle(path, &m_fileFormat);
+    auto names = readMapCycle(path, &m_fileFormat, &m_fileStamp);
     if (auto* failure = std::get_if<Failure>(&names))
         return ErrorControl::whileOpening(path, *failure);
     return names;
@@ -95,9 +95,10 @@ void MapCycleEditor::cmdSave_Click() {
     const QStringList names = entryTexts(*m_widgets.lstMapCycle);
     if (names.isEmpty())
         return;
-    const bool saved = saveModFile(m_session, m_messages, mapCycleName, [this, &names](const QString& path) {
-        return writeMapCycle(path, names, m_fileFormat);
-    });
+    const bool saved = saveModFile(m_session, m_messages, mapCycleName, m_fileStamp,
+                                   [this, &names](const QString& path, const ReplaceChecks& checks) {
+                                       return writeMapCycle(path, names, m_fileFormat, checks);
+                                   });
     if (!saved)
         return; // the starting-map list keeps the rotation it had
     QComboBox& cmbMap = *m_widgets.cmbMap;

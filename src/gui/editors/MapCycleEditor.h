@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/ErrorControl.h"
+#include "core/files/TextFile.h"
 #include "core/text/TextFileFormat.h"
 
 #include <QList>
@@ -56,7 +57,8 @@ public:
     void cmdReset_Click();
     void cmdClear_Click();
     // Writes lstMapCycle to mapcycle.txt; after a successful write cmbMap lists the saved names
-    // with an empty text. An empty list writes nothing.
+    // with an empty text. An empty list writes nothing. A file changed on disk since it was read
+    // or saved here is replaced only when the operator agrees, keeping it as mapcycle.txt.bak.
     void cmdSave_Click();
     void cmdMapRemove_Click();
 
@@ -77,7 +79,8 @@ private:
     void appendEntry(const QString& name);
     void moveSelectedTo(int gap);
 
-    // reads mapcycle.txt, remembering how it is stored (the default when it cannot be read)
+    // reads mapcycle.txt, remembering how it is stored (the default when it cannot be read) and
+    // what it holds
     std::variant<QStringList, Failure> readFile();
     QString mapCyclePath() const;
 
@@ -87,6 +90,7 @@ private:
     MapsList* m_mapsList;
     MapCycleDrags* m_drags;
     TextFormat m_fileFormat; // how mapcycle.txt was stored when last read; Save keeps it
+    FileStamp m_fileStamp;   // what mapcycle.txt held when last read or saved here
     float m_rowHeight = 0;
     bool m_dragFromMaps = false;
 };

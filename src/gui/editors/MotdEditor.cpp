@@ -46,7 +46,7 @@ Outcome MotdEditor::cmdMotdReset_Click() {
     list.clear();
     m_fileFormat = {};
     const QString path = motdPath();
-    auto entries = readMotd(path, webAddress(), &m_fileFormat);
+    auto entries = readMotd(path, webAddress(), &m_fileFormat, &m_fileStamp);
     if (auto* failure = std::get_if<Failure>(&entries))
         return ErrorControl::whileOpening(path, *failure);
     list.addItems(std::get<QStringList>(entries));
@@ -57,9 +57,10 @@ void MotdEditor::cmdMotdSave_Click() {
     const QStringList entries = entryTexts(*m_widgets.lstMotd);
     if (entries.isEmpty())
         return;
-    saveModFile(m_session, m_messages, motdName, [this, &entries](const QString& path) {
-        return writeMotd(path, entries, webAddress(), m_fileFormat);
-    });
+    saveModFile(m_session, m_messages, motdName, m_fileStamp,
+                [this, &entries](const QString& path, const ReplaceChecks& checks) {
+                    return writeMotd(path, entries, webAddress(), m_fileFormat, checks);
+                });
 }
 
 void MotdEditor::cmdMotdClear_Click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/ErrorControl.h"
+#include "core/files/TextFile.h"
 #include "core/text/TextFileFormat.h"
 
 #include <QObject>
@@ -36,7 +37,9 @@ public:
     // Reloads lstMotd from motd.txt, each line whole, without the trailer lines. The caller
     // reports a failure (its context names the file); lstMotd is left empty then.
     Outcome cmdMotdReset_Click();
-    // Writes lstMotd and the trailer to motd.txt; an empty list writes nothing.
+    // Writes lstMotd and the trailer to motd.txt; an empty list writes nothing. A file changed on
+    // disk since it was read or saved here is replaced only when the operator agrees, keeping it as
+    // motd.txt.bak.
     void cmdMotdSave_Click();
     void cmdMotdClear_Click();
     void cmdMotdRemove_Click();
@@ -50,6 +53,7 @@ private:
     const LauncherSession& m_session;
     const WindowMessages& m_messages;
     TextFormat m_fileFormat; // how motd.txt was stored when last read; Save keeps it
+    FileStamp m_fileStamp;   // what motd.txt held when last read or saved here
 };
 
 } // namespace tw
