@@ -114,11 +114,17 @@ void tst_FolderLock::oldLockOfALiveHolderIsKept() {
     QCOMPARE(holder.answer(), QStringLiteral("locked"));
     // A supervisor holds its folder for months. (Qt's own file lock keeps a live holder's lock too;
     // the stale time makes sure the lock's age never counts.)
+    // On Windows a live holder keeps its lock file open, shared for reading alone: nobody else can
+    // age it or write it.
     QFile lockFile(folderLockPath(runtimeFolder(), folder(QStringLiteral("HalfLife"))));
-    QVERIFY(lockFile.open(QIODevice::ReadWrite));
-    QVERIFY(
-        lockFile.setFileTime(QDateTime::currentDateTime().addDays(-90), QFileDevice::FileModificationTime));
-    lockFile.close();
+    if (test::onWindows()) {
+        QVERIFY(!lockFile.open(QIODevice::ReadWrite));
+    } else {
+        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-90),
+                                     QFileDevice::FileModificationTime));
+        lockFile.close();
+    }
 
     FolderLock lock(folder(QStringLiteral("HalfLife")), QStringLiteral("tarnwick"));
     QVERIFY(!lock.tryLock());

@@ -98,15 +98,23 @@ void ControlServer::takeConnections() {
 void ControlServer::readRequest(QLocalSocket* peer) {
     if (peer->state() != QLocalSocket::ConnectedState)
         return;
+    const QString tooLong =
+        QStringLiteral("a control request longer than %1 bytes was dropped").arg(maxRequestBytes);
     if (!peer->canReadLine()) {
         if (peer->bytesAvailable() > maxRequestBytes)
-            drop(peer,
-                 QStringLiteral("a control request longer than %1 bytes was dropped").arg(maxRequestBytes));
+            drop(peer, tooLong);
+        return;
+    }
+    // The socket may have read beyond its read buffer's size (Windows' pipes do): the line's end
+    // must lie within the first maxRequestBytes + 1 bytes all the same.
+    const QByteArray request = peer->readLine(maxRequestBytes + 1);
+    if (!request.endsWith('\n')) {
+        drop(peer, tooLong);
         return;
     }
     // one request a connection: what comes after it is not read
     disconnect(peer, &QLocalSocket::readyRead, this, nullptr);
-    const QJsonDocument document = QJsonDocument::fromJson(peer->readLine(maxRequestBytes + 1));
+    const QJsonDocument document = QJsonDocument::fromJson(request);
     const QJsonObject reply =
         document.isObject()
             ? m_handler(document.object())
