@@ -1,43 +1,10 @@
-#include "BuildConfig.h"
 #include "app/ControlCommand.h"
-#include "core/files/LauncherFolder.h"
-#include "core/files/ServerFinder.h"
-#include "gui/tray/TrayWiring.h"
-#include "gui/window/Form1.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QStandardPaths>
+#include "app/OpenWindow.h"
 
 int main(int argc, char* argv[]) {
+    // The command line answers before anything of the window is loaded: it works over SSH with no
+    // display, and as fast as a bare QtCore program.
     if (const auto code = tw::runControlCommand(argc, argv))
         return *code;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
-
-    // A copy started from its own folder keeps its files there; an installed one uses the
-    // per-user config folder, made ready on its first run.
-    const tw::LauncherFolderChoice folder =
-        tw::chooseLauncherFolder({QDir::currentPath(), QCoreApplication::applicationDirPath()},
-                                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
-                                 QString::fromUtf8(tw::build::version));
-    if (folder.setUp)
-        qWarning("Cannot prepare %s: %s", qPrintable(QDir::toNativeSeparators(folder.folder)),
-                 qPrintable(folder.setUp->description() + QLatin1Char(' ') + folder.setUp->detail));
-
-    tw::Environment environment;
-    environment.launcherFolder = folder.folder;
-    environment.serverSearch = tw::usualServerSearch(QDir::homePath());
-    tw::Form1 window(std::move(environment));
-    // The launcher ends when its last open window closes. A main window hidden in the tray is still
-    // open, so closing the About window then must not end it (Qt would count only shown windows).
-    QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &window, [&window] {
-        if (!window.tray().windowInTray())
-            QCoreApplication::quit();
-    });
-    window.Form_Load();
-    window.show();
-    return app.exec();
+    return tw::openWindow(argc, argv);
 }

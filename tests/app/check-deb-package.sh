@@ -23,6 +23,19 @@ root="$scratch/root"
 dpkg -x "$deb" "$root"
 
 [[ -x $root/usr/bin/tarnwick && -f $root/usr/bin/tarnwick ]] || fail "usr/bin/tarnwick is not an executable file"
+# The window is a module of its own that the installed program loads from the package's library
+# folder: it opens a window (offscreen here, ended by the timeout) instead of saying it cannot.
+module=$(find "$root/usr/lib" -name tarnwick_window.so -path "*/tarnwick/*" | head -n 1)
+if [[ -n $module ]]; then
+    home="$scratch/home"
+    mkdir -p "$home"
+    status=0
+    (cd "$home" && HOME=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+        timeout 5 "$root/usr/bin/tarnwick" >"$scratch/window.log" 2>&1) || status=$?
+    ((status == 124)) || fail "the installed tarnwick did not keep a window open (status $status): $(cat "$scratch/window.log")"
+else
+    fail "no tarnwick/tarnwick_window.so below usr/lib"
+fi
 desktop="$root/usr/share/applications/tarnwick.desktop"
 if [[ -f $desktop ]]; then
     exec_line=$(sed -n 's/^Exec=//p' "$desktop")
