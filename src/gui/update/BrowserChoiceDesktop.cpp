@@ -1,6 +1,6 @@
 // Opening a web page on Windows: the operator's default browser, through the shell. No program is
 // searched for on the disk, so no file that happens to carry a browser's name is ever run.
-#include "core/update/BrowserChoice.h"
+#include "gui/update/OpenInBrowser.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
 // Opening a web page where the system has no default browser to ask: a browser found on PATH is
 // started with the page.
-#include "core/update/BrowserChoice.h"
+#include "gui/update/OpenInBrowser.h"
 
 #include <QFile>
 

@@ -3,10 +3,10 @@
 #include "BuildConfig.h"
 #include "core/files/TextFile.h"
 #include "core/session/LauncherSession.h"
-#include "core/update/BrowserChoice.h"
 #include "core/update/DownloadedCopy.h"
 #include "core/update/VersionNumber.h"
 #include "gui/common/WindowMessages.h"
+#include "gui/update/OpenInBrowser.h"
 #include "gui/update/VersionCheck.h"
 
 #include <QDir>
