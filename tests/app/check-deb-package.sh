@@ -72,6 +72,11 @@ for needed in libqt6widgets6 libqt6network6 libqt6core6 libxcb1 libc6; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 
+# Debian's own checks of the package: no error and no warning.
+if ! checked=$(lintian --fail-on error,warning "$deb" 2>&1); then
+    fail "lintian: $(grep -v 'root privileges' <<<"$checked")"
+fi
+
 if ((failures)); then
     echo "--- contents"
     dpkg-deb -c "$deb"
