@@ -15,10 +15,10 @@ int repeatsOf(int generation) {
 
 FieldValues serverCfgValues(int generation) {
     FieldValues values;
-    values.texts.insert(QStringLiteral("txtServer"),
+    values.texts.insert(QStringLiteral("serverName"),
                         QStringLiteral("Generation %1, ").arg(generation).repeated(repeatsOf(generation)));
-    values.texts.insert(QStringLiteral("txtTimeLimit"), QString::number(20 + generation));
-    values.numbers.insert(QStringLiteral("chkFF"), generation);
+    values.texts.insert(QStringLiteral("timeLimit"), QString::number(20 + generation));
+    values.numbers.insert(QStringLiteral("friendlyFire"), generation);
     return values;
 }
 

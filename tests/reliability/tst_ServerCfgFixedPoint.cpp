@@ -22,8 +22,9 @@ namespace {
 void scramble(Form1& form, RandomInput& random) {
     const bool held = form.serverCfg().editsHeld();
     form.serverCfg().setEditsHeld(true);
-    for (const QString& name : writeOnEditControls()) {
-        QWidget* control = form.findChild<QWidget*>(name);
+    const VariableFieldControls controls(form);
+    for (const QString& field : writeOnEditFields()) {
+        QWidget* control = controls.control(field);
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             edit->setText(random.text(24));
         else if (auto* box = qobject_cast<QCheckBox*>(control))
@@ -31,7 +32,7 @@ void scramble(Form1& form, RandomInput& random) {
         else if (auto* list = qobject_cast<QComboBox*>(control))
             list->setCurrentIndex(random.number(-1, list->count() - 1));
         else
-            qFatal("no field control named %s", qPrintable(name));
+            qFatal("no control shows the field %s", qPrintable(field));
     }
     form.serverCfg().setEditsHeld(held);
 }

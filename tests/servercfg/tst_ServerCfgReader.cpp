@@ -12,11 +12,11 @@ using namespace tw;
 
 namespace {
 
-// The last value the reading gave `control`, or an invalid QVariant when it gave none.
-QVariant lastValueOf(const ServerCfgReading& reading, const QString& control) {
+// The last value the reading gave `field`, or an invalid QVariant when it gave none.
+QVariant lastValueOf(const ServerCfgReading& reading, const QString& field) {
     QVariant value;
     for (const FieldUpdate& update : reading.updates) {
-        if (update.control == control)
+        if (update.field == field)
             value = std::visit([](const auto& v) { return QVariant::fromValue(v); }, update.value);
     }
     return value;
@@ -78,43 +78,44 @@ void ServerCfgReaderTest::wholeNumbers() {
 void ServerCfgReaderTest::lineValues_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QVariant>("expected"); // invalid: the line gives the control no value
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("expected"); // invalid: the line gives the field no value
     QTest::addColumn<int>("failure");       // FailureKind, or 0
 
-    const auto row = [](const char* name, int line, const char* text, const char* control,
+    const auto row = [](const char* name, int line, const char* text, const char* field,
                         const QVariant& expected, FailureKind failure = {}) {
-        QTest::newRow(name) << line << QString::fromUtf8(text) << QString::fromLatin1(control) << expected
+        QTest::newRow(name) << line << QString::fromUtf8(text) << QString::fromLatin1(field) << expected
                             << static_cast<int>(failure);
     };
-    row("number text", 28, "mp_decals 300", "txtDecals", QStringLiteral("300"));
-    row("text line without a blank", 28, "mp_decals", "txtDecals", QStringLiteral("mp_decals"));
-    row("blanks before a line", 28, "  mp_decals 300", "txtDecals", QStringLiteral("300"));
-    row("value keeps its blanks", 5, "mp_roundtime  5 ", "txtRoundTime", QStringLiteral(" 5 "));
-    row("check box checked", 11, "mp_friendlyfire 1", "chkFF", 1);
-    row("check box grayed", 11, "mp_friendlyfire 2", "chkFF", 2);
-    row("check box half to even", 11, "mp_friendlyfire 0.5", "chkFF", 0);
-    row("check box after two blanks", 43, "mp_forcechasecam  1", "chkChaseCam", 1);
-    row("check box number 3", 11, "mp_friendlyfire 3", "chkFF", QVariant(), FailureKind::NumberOutOfRange);
-    row("huge number", 13, "sv_allowdownload 40000", "chkAllowDownload", QVariant(),
+    row("number text", 28, "mp_decals 300", "decals", QStringLiteral("300"));
+    row("text line without a blank", 28, "mp_decals", "decals", QStringLiteral("mp_decals"));
+    row("blanks before a line", 28, "  mp_decals 300", "decals", QStringLiteral("300"));
+    row("value keeps its blanks", 5, "mp_roundtime  5 ", "roundTime", QStringLiteral(" 5 "));
+    row("check box checked", 11, "mp_friendlyfire 1", "friendlyFire", 1);
+    row("check box grayed", 11, "mp_friendlyfire 2", "friendlyFire", 2);
+    row("check box half to even", 11, "mp_friendlyfire 0.5", "friendlyFire", 0);
+    row("check box after two blanks", 43, "mp_forcechasecam  1", "forceChaseCam", 1);
+    row("check box number 3", 11, "mp_friendlyfire 3", "friendlyFire", QVariant(),
         FailureKind::NumberOutOfRange);
-    row("chase camera minus one without blank", 21, "mp_chasecam-1", "cmbChaseCam", 0);
-    row("chase camera minus one after blank", 21, "mp_chasecam -1", "cmbChaseCam", -1);
-    row("chase camera 3", 21, "mp_chasecam 3", "cmbChaseCam", QVariant(), FailureKind::NumberOutOfRange);
-    row("server name with comma", 2, "hostname \"a, b\"", "txtServer", QStringLiteral("a, b"));
-    row("server name with quotes", 2, "hostname \"\"q\"\"", "txtServer", QStringLiteral("\"q\""));
-    row("server name without blank", 2, "hostname", "txtServer", QStringLiteral("ostnam"));
-    row("line 2 too short", 2, "hostname \"", "txtServer", QVariant(), FailureKind::ReadPastEnd);
-    row("password without blank", 10, "//rcon_password", "txtRconPass", QVariant());
-    row("two-space password", 10, "rcon_password   ", "txtRconPass", QStringLiteral("  "));
-    row("password with comma", 33, "sv_password a,b", "txtServerPass", QStringLiteral("a,b"));
-    row("skipped line holds anything", 25, "//port 1, 2, 3", "txtPort", QStringLiteral("27015"));
+    row("huge number", 13, "sv_allowdownload 40000", "allowDownload", QVariant(),
+        FailureKind::NumberOutOfRange);
+    row("chase camera minus one without blank", 21, "mp_chasecam-1", "chaseCamMode", 0);
+    row("chase camera minus one after blank", 21, "mp_chasecam -1", "chaseCamMode", -1);
+    row("chase camera 3", 21, "mp_chasecam 3", "chaseCamMode", QVariant(), FailureKind::NumberOutOfRange);
+    row("server name with comma", 2, "hostname \"a, b\"", "serverName", QStringLiteral("a, b"));
+    row("server name with quotes", 2, "hostname \"\"q\"\"", "serverName", QStringLiteral("\"q\""));
+    row("server name without blank", 2, "hostname", "serverName", QStringLiteral("ostnam"));
+    row("line 2 too short", 2, "hostname \"", "serverName", QVariant(), FailureKind::ReadPastEnd);
+    row("password without blank", 10, "//rcon_password", "rconPassword", QVariant());
+    row("two-space password", 10, "rcon_password   ", "rconPassword", QStringLiteral("  "));
+    row("password with comma", 33, "sv_password a,b", "serverPassword", QStringLiteral("a,b"));
+    row("skipped line holds anything", 25, "//port 1, 2, 3", "port", QStringLiteral("27015"));
 }
 
 void ServerCfgReaderTest::lineValues() {
     QFETCH(int, line);
     QFETCH(QString, text);
-    QFETCH(QString, control);
+    QFETCH(QString, field);
     QFETCH(QVariant, expected);
     QFETCH(int, failure);
 
@@ -126,7 +127,7 @@ void ServerCfgReaderTest::lineValues() {
     if (reading.failure)
         QVERIFY2(reading.failure->detail.contains(QStringLiteral("line %1").arg(line)),
                  qPrintable(reading.failure->detail));
-    QCOMPARE(lastValueOf(reading, control), expected);
+    QCOMPARE(lastValueOf(reading, field), expected);
 }
 
 void ServerCfgReaderTest::foreignFirstLineGivesNothing() {
@@ -163,16 +164,16 @@ void ServerCfgReaderTest::roundTripIsAFixedPoint() {
         FieldValues written;
         int k = 0;
         for (const ServerVariableRow& row : serverVariableTable()) {
-            const QString control = QString::fromLatin1(row.source);
+            const QString field = QString::fromLatin1(row.field);
             ++k;
             if (row.form == ValueForm::Text || row.form == ValueForm::QuotedText ||
                 row.form == ValueForm::Password)
-                written.texts[control] =
+                written.texts[field] =
                     pieces[(round + k) % pieces.size()] + pieces[(round * 5 + k) % pieces.size()];
             else if (row.form == ValueForm::Mode)
-                written.numbers[control] = round % 3;
-            else if (!control.isEmpty())
-                written.numbers[control] = (round + k) % 3;
+                written.numbers[field] = round % 3;
+            else if (!field.isEmpty())
+                written.numbers[field] = (round + k) % 3;
         }
         QVERIFY(!writeServerCfgFile(path, renderServerCfg(written)));
         const QByteArray first = test::readFile(path);
@@ -182,12 +183,11 @@ void ServerCfgReaderTest::roundTripIsAFixedPoint() {
         FieldValues readBack = written;
         for (const FieldUpdate& update : reading.updates) {
             if (const QString* text = std::get_if<QString>(&update.value)) {
-                QCOMPARE(*text,
-                         QString(written.texts[update.control]).remove(QLatin1Char('\r')).remove(u'\n'));
-                readBack.texts[update.control] = *text;
+                QCOMPARE(*text, QString(written.texts[update.field]).remove(QLatin1Char('\r')).remove(u'\n'));
+                readBack.texts[update.field] = *text;
             } else {
-                QCOMPARE(std::get<int>(update.value), written.numbers[update.control]);
-                readBack.numbers[update.control] = std::get<int>(update.value);
+                QCOMPARE(std::get<int>(update.value), written.numbers[update.field]);
+                readBack.numbers[update.field] = std::get<int>(update.value);
             }
         }
         QVERIFY(!writeServerCfgFile(path, renderServerCfg(readBack)));

@@ -26,57 +26,58 @@ private slots:
 };
 
 void ServerCfgWriterTest::valueForms_data() {
-    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("expected");
 
-    const auto row = [](const char* name, const char* control, const QVariant& value, int line,
+    const auto row = [](const char* name, const char* field, const QVariant& value, int line,
                         const char* expected) {
-        QTest::newRow(name) << QString::fromLatin1(control) << value << line << QString::fromUtf8(expected);
+        QTest::newRow(name) << QString::fromLatin1(field) << value << line << QString::fromUtf8(expected);
     };
-    row("switch unchecked", "chkFF", 0, 11, "mp_friendlyfire 0");
-    row("switch checked", "chkFF", 1, 11, "mp_friendlyfire 1");
-    row("switch grayed", "chkFF", 2, 11, "mp_friendlyfire 2");
-    row("switch after a literal ending in a blank", "chkChaseCam", 1, 43, "mp_forcechasecam  1");
-    row("one box feeds a second switch", "chkAutoAim", 1, 27, "sv_aim 1");
-    row("fixed line plain when unchecked", "chkAllowDownload", 0, 12, "sv_allow_download");
-    row("fixed line commented when checked", "chkAllowDownload", 1, 12, "//sv_allow_download");
-    row("fixed line commented when grayed", "chkAllowUpload", 2, 14, "//sv_allow_upload");
-    row("log on commented when unchecked", "chkLogFile", 0, 42, "//log on");
-    row("log on when checked", "chkLogFile", 1, 42, "log on");
-    row("log on when grayed", "chkLogFile", 2, 42, "log on");
-    row("no chase-camera mode", "cmbChaseCam", -1, 21, "mp_chasecam-1");
-    row("chase-camera Classic", "cmbChaseCam", 0, 21, "mp_chasecam 0");
-    row("chase-camera FreeLook", "cmbChaseCam", 2, 21, "mp_chasecam 2");
-    row("empty password", "txtRconPass", QString(), 10, "//rcon_password ");
-    row("one-space password", "txtRconPass", QStringLiteral(" "), 10, "//rcon_password  ");
-    row("two-space password", "txtRconPass", QStringLiteral("  "), 10, "rcon_password   ");
-    row("tab-led password", "txtRconPass", QStringLiteral("\tkey"), 10, "//rcon_password \tkey");
-    row("letter password", "txtServerPass", QStringLiteral("secret"), 33, "sv_password secret");
-    row("digit password", "txtServerPass", QStringLiteral("7"), 33, "sv_password 7");
-    row("line breaks leave a password", "txtRconPass", QStringLiteral("\r\nab"), 10, "rcon_password ab");
-    row("empty server name", "txtServer", QString(), 2, "hostname \"\"");
-    row("server name with comma and quotes", "txtServer", QStringLiteral("My \"best\", server"), 2,
+    row("switch unchecked", "friendlyFire", 0, 11, "mp_friendlyfire 0");
+    row("switch checked", "friendlyFire", 1, 11, "mp_friendlyfire 1");
+    row("switch grayed", "friendlyFire", 2, 11, "mp_friendlyfire 2");
+    row("switch after a literal ending in a blank", "forceChaseCam", 1, 43, "mp_forcechasecam  1");
+    row("one box feeds a second switch", "autoAim", 1, 27, "sv_aim 1");
+    row("fixed line plain when unchecked", "allowDownload", 0, 12, "sv_allow_download");
+    row("fixed line commented when checked", "allowDownload", 1, 12, "//sv_allow_download");
+    row("fixed line commented when grayed", "allowUpload", 2, 14, "//sv_allow_upload");
+    row("log on commented when unchecked", "logFile", 0, 42, "//log on");
+    row("log on when checked", "logFile", 1, 42, "log on");
+    row("log on when grayed", "logFile", 2, 42, "log on");
+    row("no chase-camera mode", "chaseCamMode", -1, 21, "mp_chasecam-1");
+    row("chase-camera Classic", "chaseCamMode", 0, 21, "mp_chasecam 0");
+    row("chase-camera FreeLook", "chaseCamMode", 2, 21, "mp_chasecam 2");
+    row("empty password", "rconPassword", QString(), 10, "//rcon_password ");
+    row("one-space password", "rconPassword", QStringLiteral(" "), 10, "//rcon_password  ");
+    row("two-space password", "rconPassword", QStringLiteral("  "), 10, "rcon_password   ");
+    row("tab-led password", "rconPassword", QStringLiteral("\tkey"), 10, "//rcon_password \tkey");
+    row("letter password", "serverPassword", QStringLiteral("secret"), 33, "sv_password secret");
+    row("digit password", "serverPassword", QStringLiteral("7"), 33, "sv_password 7");
+    row("line breaks leave a password", "rconPassword", QStringLiteral("\r\nab"), 10, "rcon_password ab");
+    row("empty server name", "serverName", QString(), 2, "hostname \"\"");
+    row("server name with comma and quotes", "serverName", QStringLiteral("My \"best\", server"), 2,
         "hostname \"My \"best\", server\"");
-    row("line breaks leave a server name", "txtServer", QStringLiteral("a\r\nb\rc\n"), 2, "hostname \"abc\"");
-    row("letters in a number field", "txtDecals", QStringLiteral("lots"), 28, "mp_decals lots");
-    row("port on its first line", "txtPort", QStringLiteral("27016"), 24, "//hostport 27016");
-    row("port on its second line", "txtPort", QStringLiteral("27016"), 25, "//port 27016");
-    row("freeze time on its second line", "txtFreezeTime", QStringLiteral("9"), 38, "mp_freezetime 9");
+    row("line breaks leave a server name", "serverName", QStringLiteral("a\r\nb\rc\n"), 2,
+        "hostname \"abc\"");
+    row("letters in a number field", "decals", QStringLiteral("lots"), 28, "mp_decals lots");
+    row("port on its first line", "port", QStringLiteral("27016"), 24, "//hostport 27016");
+    row("port on its second line", "port", QStringLiteral("27016"), 25, "//port 27016");
+    row("freeze time on its second line", "freezeTime", QStringLiteral("9"), 38, "mp_freezetime 9");
 }
 
 void ServerCfgWriterTest::valueForms() {
-    QFETCH(QString, control);
+    QFETCH(QString, field);
     QFETCH(QVariant, value);
     QFETCH(int, line);
     QFETCH(QString, expected);
 
     FieldValues values;
     if (value.typeId() == QMetaType::Int)
-        values.numbers.insert(control, value.toInt());
+        values.numbers.insert(field, value.toInt());
     else
-        values.texts.insert(control, value.toString());
+        values.texts.insert(field, value.toString());
     const QStringList lines = renderServerCfg(values);
 
     QCOMPARE(lines.size(), 45);
@@ -106,7 +107,7 @@ void ServerCfgWriterTest::foreignFileIsKeptOnce() {
 
     FieldValues values;
     QVERIFY(!writeServerCfgFile(path, renderServerCfg(values)));
-    values.numbers.insert(QStringLiteral("chkFF"), 1);
+    values.numbers.insert(QStringLiteral("friendlyFire"), 1);
     QVERIFY(!writeServerCfgFile(path, renderServerCfg(values)));
 
     QCOMPARE(test::readFile(path), test::crlfFile(renderServerCfg(values)));

@@ -96,11 +96,11 @@ ServerCfgReading parseServerCfg(const QStringList& lines) {
             reading.failure = *failure;
             return reading;
         }
-        const QString control = QString::fromLatin1(row.source);
+        const QString field = QString::fromLatin1(row.field);
         if (const QString* text = std::get_if<QString>(&value))
-            reading.updates.push_back({control, *text});
+            reading.updates.push_back({field, *text});
         else if (const int* number = std::get_if<int>(&value))
-            reading.updates.push_back({control, *number});
+            reading.updates.push_back({field, *number});
     }
     return reading;
 }

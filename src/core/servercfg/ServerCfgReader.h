@@ -10,10 +10,10 @@
 
 namespace tw {
 
-// A value the reader found for a control: the text of a text box, or a number for a check box
-// (0 unchecked, 1 checked, 2 grayed) or for cmbChaseCam's selected position (-1 none).
+// A value the reader found for a field, by its key: a text, or a number for a switch (0 off, 1 on,
+// 2 grayed) or for the chase-camera mode's position (-1 none).
 struct FieldUpdate {
-    QString control;
+    QString field;
     std::variant<QString, int> value;
 };
 

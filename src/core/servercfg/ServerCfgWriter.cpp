@@ -8,8 +8,8 @@ namespace tw {
 
 namespace {
 
-QString writableText(const FieldValues& values, const char* control) {
-    QString text = values.texts.value(QString::fromLatin1(control));
+QString writableText(const FieldValues& values, const char* field) {
+    QString text = values.texts.value(QString::fromLatin1(field));
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
     return text;
@@ -21,16 +21,16 @@ QString commentedIf(bool commented, const QString& line) {
 
 QString renderRow(const ServerVariableRow& row, const FieldValues& values) {
     const QString literal = QString::fromLatin1(row.literal);
-    const int number = values.numbers.value(QString::fromLatin1(row.source));
+    const int number = values.numbers.value(QString::fromLatin1(row.field));
     switch (row.form) {
     case ValueForm::None:
         return literal;
     case ValueForm::Text:
-        return literal + writableText(values, row.source);
+        return literal + writableText(values, row.field);
     case ValueForm::QuotedText:
-        return literal + QLatin1Char('"') + writableText(values, row.source) + QLatin1Char('"');
+        return literal + QLatin1Char('"') + writableText(values, row.field) + QLatin1Char('"');
     case ValueForm::Password: {
-        const QString password = writableText(values, row.source);
+        const QString password = writableText(values, row.field);
         return commentedIf(isBlankText(password), literal + password);
     }
     case ValueForm::Switch:

@@ -11,50 +11,50 @@ using A = ReaderAction;
 
 constexpr std::array<ServerVariableRow, 45> rows{{
     {"//Marrowby's Server.cfg", "", None, A::MatchFirstLine, false},
-    {"hostname ", "txtServer", QuotedText, A::ServerName, false},
-    {"//maxplayers ", "txtPlayers", Text, A::Text, false},
-    {"mp_limitteams ", "txtLimitTeams", Text, A::Text, false},
-    {"mp_roundtime ", "txtRoundTime", Text, A::Text, false},
-    {"motd_Display_time ", "txtMOTDdt", Text, A::Text, false},
-    {"mp_c4timer ", "txtC4Timer", Text, A::Text, false},
-    {"mp_FreezeTime ", "txtFreezeTime", Text, A::Text, false},
-    {"mp_ghostfrequency ", "txtGhost", Text, A::Text, false},
-    {"rcon_password ", "txtRconPass", Password, A::Password, false},
-    {"mp_friendlyfire", "chkFF", Switch, A::CheckState, false},
-    {"sv_allow_download", "chkAllowDownload", CommentedWhenSet, A::Skip, false},
-    {"sv_allowdownload", "chkAllowDownload", Switch, A::CheckState, false},
-    {"sv_allow_upload", "chkAllowUpload", CommentedWhenSet, A::Skip, false},
-    {"sv_allowupload", "chkAllowUpload", Switch, A::CheckState, false},
-    {"mp_friendly_grenade_damage", "chkGrenade", Switch, A::CheckState, false},
-    {"mp_autokick", "chkAutokick", Switch, A::CheckState, false},
-    {"pausable", "chkPausable", Switch, A::CheckState, false},
-    {"mp_footsteps", "chkFoot", Switch, A::CheckState, false},
-    {"mp_flashlight", "chkFlashlight", Switch, A::CheckState, false},
-    {"mp_chasecam", "cmbChaseCam", Mode, A::Selection, false},
-    {"decalfrequency ", "txtDecalFrequency", Text, A::Text, false},
-    {"//filterban", "chkFilterban", Switch, A::Skip, false},
-    {"//hostport ", "txtPort", Text, A::Text, false},
-    {"//port ", "txtPort", Text, A::Skip, false},
-    {"mp_autocrosshair", "chkAutoAim", Switch, A::CheckState, false},
-    {"sv_aim", "chkAutoAim", Switch, A::Skip, false},
-    {"mp_decals ", "txtDecals", Text, A::Text, false},
-    {"mp_falldamage", "chkFallDamage", Switch, A::CheckState, false},
-    {"mp_fraglimit ", "txtFragLimit", Text, A::Text, false},
-    {"mp_logfile", "chkLogFile", Switch, A::CheckState, false},
-    {"mp_timelimit ", "txtTimeLimit", Text, A::Text, false},
-    {"sv_password ", "txtServerPass", Password, A::Password, false},
-    {"sv_lan", "chkLan", Switch, A::CheckState, false},
-    {"sv_maxrate ", "txtMaxRate", Text, A::Text, false},
-    {"sv_minrate ", "txtMinRate", Text, A::Text, false},
-    {"sv_timeout ", "txtTimeOut", Text, A::Text, false},
-    {"mp_freezetime ", "txtFreezeTime", Text, A::Text, false},
-    {"sv_maxspeed ", "txtMaxSpeed", Text, A::Text, true},
-    {"mp_autobalanceteams ", "txtAutoBalance", Text, A::Text, false},
-    {"mp_tkpunish", "chkTKPunish", Switch, A::CheckState, false},
-    {"log on", "chkLogFile", CommentedWhenClear, A::Skip, false},
-    {"mp_forcechasecam ", "chkChaseCam", Switch, A::CheckState, false},
-    {"mp_logmessages ", "chkLogMessages", Switch, A::CheckState, false},
-    {"mp_hostagepenalty ", "txtHostagePenalty", Text, A::Text, false},
+    {"hostname ", "serverName", QuotedText, A::ServerName, false},
+    {"//maxplayers ", "players", Text, A::Text, false},
+    {"mp_limitteams ", "limitTeams", Text, A::Text, false},
+    {"mp_roundtime ", "roundTime", Text, A::Text, false},
+    {"motd_Display_time ", "motdDisplayTime", Text, A::Text, false},
+    {"mp_c4timer ", "c4Timer", Text, A::Text, false},
+    {"mp_FreezeTime ", "freezeTime", Text, A::Text, false},
+    {"mp_ghostfrequency ", "ghostFrequency", Text, A::Text, false},
+    {"rcon_password ", "rconPassword", Password, A::Password, false},
+    {"mp_friendlyfire", "friendlyFire", Switch, A::CheckState, false},
+    {"sv_allow_download", "allowDownload", CommentedWhenSet, A::Skip, false},
+    {"sv_allowdownload", "allowDownload", Switch, A::CheckState, false},
+    {"sv_allow_upload", "allowUpload", CommentedWhenSet, A::Skip, false},
+    {"sv_allowupload", "allowUpload", Switch, A::CheckState, false},
+    {"mp_friendly_grenade_damage", "grenadeDamage", Switch, A::CheckState, false},
+    {"mp_autokick", "autoKick", Switch, A::CheckState, false},
+    {"pausable", "pausable", Switch, A::CheckState, false},
+    {"mp_footsteps", "footsteps", Switch, A::CheckState, false},
+    {"mp_flashlight", "flashlight", Switch, A::CheckState, false},
+    {"mp_chasecam", "chaseCamMode", Mode, A::Selection, false},
+    {"decalfrequency ", "decalFrequency", Text, A::Text, false},
+    {"//filterban", "filterBan", Switch, A::Skip, false},
+    {"//hostport ", "port", Text, A::Text, false},
+    {"//port ", "port", Text, A::Skip, false},
+    {"mp_autocrosshair", "autoAim", Switch, A::CheckState, false},
+    {"sv_aim", "autoAim", Switch, A::Skip, false},
+    {"mp_decals ", "decals", Text, A::Text, false},
+    {"mp_falldamage", "fallDamage", Switch, A::CheckState, false},
+    {"mp_fraglimit ", "fragLimit", Text, A::Text, false},
+    {"mp_logfile", "logFile", Switch, A::CheckState, false},
+    {"mp_timelimit ", "timeLimit", Text, A::Text, false},
+    {"sv_password ", "serverPassword", Password, A::Password, false},
+    {"sv_lan", "lan", Switch, A::CheckState, false},
+    {"sv_maxrate ", "maxRate", Text, A::Text, false},
+    {"sv_minrate ", "minRate", Text, A::Text, false},
+    {"sv_timeout ", "timeOut", Text, A::Text, false},
+    {"mp_freezetime ", "freezeTime", Text, A::Text, false},
+    {"sv_maxspeed ", "maxSpeed", Text, A::Text, true},
+    {"mp_autobalanceteams ", "autoBalance", Text, A::Text, false},
+    {"mp_tkpunish", "tkPunish", Switch, A::CheckState, false},
+    {"log on", "logFile", CommentedWhenClear, A::Skip, false},
+    {"mp_forcechasecam ", "forceChaseCam", Switch, A::CheckState, false},
+    {"mp_logmessages ", "logMessages", Switch, A::CheckState, false},
+    {"mp_hostagepenalty ", "hostagePenalty", Text, A::Text, false},
 }};
 
 } // namespace
@@ -67,15 +67,15 @@ QString serverCfgFirstLine() {
     return QString::fromLatin1(rows.front().literal);
 }
 
-QStringList writeOnEditControls() {
-    QStringList names;
+QStringList writeOnEditFields() {
+    QStringList fields;
     for (const ServerVariableRow& row : rows) {
-        const QString source = QString::fromLatin1(row.source);
-        if (!source.isEmpty() && source != u"chkFilterban" && !names.contains(source))
-            names << source;
+        const QString field = QString::fromLatin1(row.field);
+        if (!field.isEmpty() && field != u"filterBan" && !fields.contains(field))
+            fields << field;
     }
-    names << QStringLiteral("txtChallengeTime");
-    return names;
+    fields << QStringLiteral("challengeTime");
+    return fields;
 }
 
 bool isBlankText(const QString& text) {

@@ -7,7 +7,7 @@
 
 namespace tw {
 
-// How a line of server.cfg carries the value of its source field.
+// How a line of server.cfg carries the value of its field.
 enum class ValueForm {
     None,               // the literal alone (the first line)
     Text,               // literal + the text as typed
@@ -32,7 +32,7 @@ enum class ReaderAction {
 
 struct ServerVariableRow {
     const char* literal;
-    const char* source; // object name of the control that supplies and receives the value; "" for none
+    const char* field; // key of the form's field that supplies and receives the value; "" for none
     ValueForm form;
     ReaderAction reader;
     bool optionalFromHere; // a file may end before this line
@@ -44,15 +44,17 @@ std::span<const ServerVariableRow> serverVariableTable();
 // The first line of every server.cfg the launcher writes.
 QString serverCfgFirstLine();
 
-// The values of the fields server.cfg carries, by control name.
+// The values of the fields server.cfg carries, by field key ("serverName", "friendlyFire", ...):
+// texts, and numbers for the switches (0 off, 1 on, 2 grayed) and the chase-camera mode's position
+// (-1 none).
 struct FieldValues {
-    QHash<QString, QString> texts; // text boxes
-    QHash<QString, int> numbers; // check boxes (0 unchecked, 1 checked, 2 grayed) and cmbChaseCam's position
+    QHash<QString, QString> texts;
+    QHash<QString, int> numbers;
 };
 
-// Every control whose edit rewrites server.cfg: each source of the table except the disabled
-// chkFilterban, plus txtChallengeTime, which carries no line but still rewrites the file.
-QStringList writeOnEditControls();
+// Every field whose edit rewrites server.cfg: each field of the table except the disabled
+// "filterBan", plus "challengeTime", which carries no line but still rewrites the file.
+QStringList writeOnEditFields();
 
 // A text is blank when it does not sort after a single space in character-code order:
 // empty, one space, or beginning with a character below the space.

@@ -21,7 +21,7 @@ ServerCfgFields::ServerCfgFields(const ServerCfgWidgets& widgets, VariableFieldC
     , m_controls(std::move(fields))
     , m_session(session)
     , m_messages(messages) {
-    m_controls.onEdit(writeOnEditControls(), this, [this] { VariableField_Change(); });
+    m_controls.onEdit(writeOnEditFields(), this, [this] { VariableField_Change(); });
     connect(m_widgets.mnuUpdate, &QAction::triggered, this, &ServerCfgFields::mnuUpdate_Click);
 }
 
