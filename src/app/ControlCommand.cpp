@@ -7,8 +7,10 @@
 #include "platform/Console.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <cstdio>
@@ -21,7 +23,7 @@ namespace {
 enum Status { done = 0, failed = 1, usageError = 2, notRunning = 3, unknown = 4 };
 
 const QStringList commands = {QStringLiteral("status"), QStringLiteral("start"), QStringLiteral("stop"),
-                              QStringLiteral("restart")};
+                              QStringLiteral("restart"), QStringLiteral("events")};
 
 // A first argument of lower-case letters only is a command (known or not); anything else, such as
 // a path handed to the program or an option of Qt's, is left to the window.
@@ -140,6 +142,24 @@ QStringList statusLines(const QJsonObject& reply) {
     return lines;
 }
 
+// The lines of `tarnwick events`: one an incident, oldest first, in local time.
+QStringList eventLines(const QJsonObject& reply) {
+    QStringList lines;
+    for (const QJsonValue& value : reply.value(QLatin1String("events")).toArray()) {
+        const QJsonObject event = value.toObject();
+        const QDateTime time =
+            QDateTime::fromString(event.value(QLatin1String("time")).toString(), Qt::ISODate).toLocalTime();
+        QString line = time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ") +
+                       shown(event.value(QLatin1String("detail")).toString());
+        if (const QString log = shown(event.value(QLatin1String("log")).toString()); !log.isEmpty())
+            line += QStringLiteral("  (log: %1)").arg(QDir::toNativeSeparators(log));
+        lines << line;
+    }
+    if (lines.isEmpty())
+        lines << QStringLiteral("No incidents in the last 30 days.");
+    return lines;
+}
+
 int run(const Invocation& invocation) {
     const bool status = invocation.command == QLatin1String("status");
     const auto fail = [&](int code, const QString& error) {
@@ -176,6 +196,8 @@ int run(const Invocation& invocation) {
         print(stderr, shown(reply.value(QLatin1String("error")).toString()));
     } else if (status) {
         print(stdout, statusLines(reply).join(QLatin1Char('\n')));
+    } else if (invocation.command == QLatin1String("events")) {
+        print(stdout, eventLines(reply).join(QLatin1Char('\n')));
     } else if (const QString message = shown(reply.value(QLatin1String("message")).toString());
                !message.isEmpty()) {
         print(stdout, message);
@@ -198,8 +220,8 @@ std::optional<int> runControlCommand(int argc, char** argv) {
     if (const QString* problem = std::get_if<QString>(&invocation)) {
         const QString program = QFileInfo(arguments.value(0)).completeBaseName();
         print(stderr, program + QStringLiteral(": ") + *problem);
-        print(stderr,
-              QStringLiteral("Usage: %1 status|start|stop|restart [--json] [--folder DIR]").arg(program));
+        print(stderr, QStringLiteral("Usage: %1 status|start|stop|restart|events [--json] [--folder DIR]")
+                          .arg(program));
         return usageError;
     }
     return run(std::get<Invocation>(invocation));

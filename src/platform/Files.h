@@ -24,6 +24,10 @@ struct FileReplacement {
     std::function<OldFileUse(const std::string* oldBytes)> decide;
     std::string backupSuffix = ".bak";
     std::size_t largestOldFile = 16 * 1024 * 1024; // a larger old file is not read: Failed
+    // The file holds a secret: on Linux the new file and its backup keep only the owner's
+    // permission bits (read and write for no one else, from the moment they are created). Windows
+    // files take the access rules of their folder, the user's own for the launcher's files.
+    bool ownerOnly = false;
 };
 
 enum class ReplaceError {

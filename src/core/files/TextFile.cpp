@@ -97,6 +97,7 @@ Outcome writeFileBytes(const QString& path, const QByteArray& bytes, const Repla
     request.name = target.fileName().toStdString();
     request.bytes = std::string_view(bytes.constData(), std::size_t(bytes.size()));
     request.largestOldFile = std::size_t(largestReadableFile);
+    request.ownerOnly = checks.ownerOnly;
     const bool compared = checks.stamp && checks.stamp->isKnown();
     if (compared || checks.keepBackup) {
         request.decide = [&checks, compared](const std::string* old) {

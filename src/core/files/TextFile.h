@@ -60,6 +60,8 @@ struct ReplaceChecks {
     ChangedOnDisk whenChanged = ChangedOnDisk::Refuse;
     // Says from the old file's bytes whether they are first kept as path + ".bak".
     std::function<bool(const QByteArray& oldBytes)> keepBackup;
+    // The file holds a secret: readable and writable by its owner alone (platform::FileReplacement).
+    bool ownerOnly = false;
 };
 
 // Replaces a text file whole: `lines` in `format` (by default UTF-8 with CR LF), by the rules of

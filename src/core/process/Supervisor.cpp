@@ -183,6 +183,7 @@ void Supervisor::restartOrBrake() {
     }
     emit stateTextChanged(restartingText(wait, m_brake.quickExits()));
     m_brakeWait.start(wait);
+    emit restartBraked(wait, m_brake.quickExits());
 }
 
 bool Supervisor::serverUp() {

@@ -130,6 +130,8 @@ signals:
     void serverEnded(const tw::ServerEnd& end);
     // Nothing could be started; `message` tells the operator why.
     void startFailed(const QString& message);
+    // A crash loop: the next start waits `wait` after `quickExits` quick exits in a row.
+    void restartBraked(std::chrono::milliseconds wait, int quickExits);
     // The schedule tick is due: the window evaluates the schedule and calls applySchedule.
     void scheduleTickDue();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <Qt>
 #include <array>
 
@@ -19,6 +20,16 @@ struct ScheduleSettings {
     bool operator==(const ScheduleSettings&) const = default;
 };
 
+// Where and how the supervisor tells of incidents. The address is a secret: it is kept in a file
+// only its owner can read and never shown in a log or a message.
+struct AlertSettings {
+    QString webhookUrl;     // http or https; empty: no alerts are sent
+    bool plainJson = false; // {"event", "server", "time", "detail"} instead of a chat's {"content"}
+    QStringList off;        // the event kinds switched off ("crashed", "backUp", ...)
+
+    bool operator==(const AlertSettings&) const = default;
+};
+
 // Everything that decides what the launcher starts and when. The defaults are the form's own: they
 // hold wherever nothing was saved.
 struct ServerSettings {
@@ -34,6 +45,7 @@ struct ServerSettings {
     Qt::CheckState alwaysUp = Qt::Unchecked;  // only ticked keeps the server up
     bool restartIfHung = false;
     ScheduleSettings schedule;
+    AlertSettings alerts;
 
     bool operator==(const ServerSettings&) const = default;
 };

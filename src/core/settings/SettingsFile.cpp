@@ -106,6 +106,23 @@ const std::vector<IniKey>& iniKeys() {
             "Schedule", "StopMinute", [](auto& s) -> auto& { return s.schedule.stopMinute; }),
         {"Schedule", "Enable", [](const ServerSettings& s) { return checkText(s.schedule.enabled); },
          [](ServerSettings& s, const QString& v) { return readCheck(s.schedule.enabled, v); }},
+        textKey(
+            "Alerts", "WebhookUrl", [](auto& s) -> auto& { return s.alerts.webhookUrl; }),
+        {"Alerts", "Format",
+         [](const ServerSettings& s) {
+             return s.alerts.plainJson ? QStringLiteral("json") : QStringLiteral("chat");
+         },
+         [](ServerSettings& s, const QString& v) {
+             if (v != u"json" && v != u"chat")
+                 return false;
+             s.alerts.plainJson = v == u"json";
+             return true;
+         }},
+        {"Alerts", "Off", [](const ServerSettings& s) { return s.alerts.off.join(u','); },
+         [](ServerSettings& s, const QString& v) {
+             s.alerts.off = v.split(u',', Qt::SkipEmptyParts);
+             return true;
+         }},
     };
     return keys;
 }
@@ -199,7 +216,10 @@ Outcome writeSettingsIni(const QString& launcherFolder, const ServerSettings& se
     QStringList lines = settingsIniText(settings).split(u'\n');
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
-    return ErrorControl::whileOpening(path, writeTextFile(path, lines));
+    // it holds the webhook's address, a secret: for its owner's eyes only
+    ReplaceChecks checks;
+    checks.ownerOnly = true;
+    return ErrorControl::whileOpening(path, writeTextFile(path, lines, {}, checks));
 }
 
 } // namespace tw

@@ -12,7 +12,7 @@ namespace tw {
 inline constexpr const char* launcherOptionsFileName = "tarnwick.ini";
 
 // The options part of `settings` (everything but the two folders) as the text of tarnwick.ini:
-// "[Server]" and "[Schedule]" sections of "Key=value" lines. A value that would not read back as
+// "[Server]", "[Schedule]" and "[Alerts]" sections of "Key=value" lines. A value that would not read back as
 // it is (blanks at either end, a leading quote, a backslash) is written in double quotes with
 // backslash escapes.
 QString settingsIniText(const ServerSettings& settings);
@@ -30,7 +30,8 @@ struct SettingsReading {
 };
 SettingsReading readServerSettings(const QString& launcherFolder);
 
-// Writes the options of `settings` to tarnwick.ini in `launcherFolder`, replaced whole and synced,
+// Writes the options of `settings` to tarnwick.ini in `launcherFolder`, readable by its owner alone
+// (it holds the webhook's address), replaced whole and synced,
 // so a failure leaves the old file as it was.
 Outcome writeSettingsIni(const QString& launcherFolder, const ServerSettings& settings);
 

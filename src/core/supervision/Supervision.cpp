@@ -6,6 +6,7 @@
 #include "core/process/ProgramStart.h"
 #include "core/process/RunStateText.h"
 #include "core/process/ServerEndText.h"
+#include "core/process/ServerLog.h"
 #include "core/process/ServerOutputCapture.h"
 #include "core/process/ServerProgram.h"
 #include "core/process/ServerStartRequest.h"
@@ -14,6 +15,7 @@
 #include "core/supervision/LaunchValues.h"
 
 #include <QCoreApplication>
+#include <QSysInfo>
 
 namespace tw {
 
@@ -91,6 +93,19 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
                 emit note(text);
                 showState(caption);
             });
+
+    IncidentReporter::Setup incidents;
+    incidents.settings = [this] { return m_settings.value().alerts; };
+    incidents.serverName = [this] {
+        return QSysInfo::machineHostName() + u':' + m_settings.value().port.trimmed();
+    };
+    incidents.now = [this] { return now(); };
+    incidents.historyFolder = [this, logFolder] {
+        return ServerLogFolder(logFolder).forHalfLifeFolder(m_settings.value().halfLifePath).folder();
+    };
+    incidents.timings = m_setup.alertTimings;
+    m_incidents = new IncidentReporter(*m_supervisor, *m_output, std::move(incidents), this);
+    connect(m_incidents, &IncidentReporter::note, this, &Supervision::note);
 
     m_restartPoll.setInterval(restartPollMs);
     connect(&m_restartPoll, &QTimer::timeout, this, &Supervision::startWhenEnded);
@@ -185,6 +200,11 @@ QJsonObject Supervision::answer(const QJsonObject& request) {
     if (command == u"restart") {
         restart();
         return done(QStringLiteral("The server is stopped and started again."));
+    }
+    if (command == u"events") {
+        QJsonObject reply = done(QStringLiteral("The incidents of the last 30 days."));
+        reply.insert(QStringLiteral("events"), m_incidents->history());
+        return reply;
     }
     return failed(QStringLiteral("Unknown command \"%1\".").arg(command));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/alerts/IncidentReporter.h"
 #include "core/hangprobe/HangProbe.h"
 #include "core/process/Supervisor.h"
 #include "core/schedule/ScheduleRules.h"
@@ -33,6 +34,7 @@ using ProcessStarter = std::function<std::optional<platform::StartedProcess>(con
 struct SupervisionSetup {
     SupervisorTimings timings;
     HangProbeTimings hangTimings;
+    AlertTimings alertTimings;
     std::function<QDateTime()> now;                   // local date and time
     QString serverLogFolder;                          // "server-logs" in the per-user data folder
     ProcessStarter startProcess;                      // the server
@@ -63,6 +65,8 @@ public:
 
     Supervisor& supervisor() { return *m_supervisor; }
     ServerOutputCapture& output() { return *m_output; }
+    // The incidents of the server: their history and the webhook's alerts.
+    IncidentReporter& incidents() { return *m_incidents; }
 
     // "Start Server": hands the server to ServerDoc, arms the schedule or the watchdog, or starts it
     // at once, as the settings say. Why nothing started, when so; a failed start of the server
@@ -89,7 +93,8 @@ public:
     const QString& lastAnswer() const { return m_lastAnswer; }
     // The state as the control socket's status answer.
     QJsonObject status();
-    // A control socket request ({"command": "status" | "start" | "stop" | "restart"}) and its answer.
+    // A control socket request ({"command": "status" | "start" | "stop" | "restart" | "events"}) and
+    // its answer.
     QJsonObject answer(const QJsonObject& request);
 
 signals:
@@ -118,6 +123,7 @@ private:
     Supervisor* m_supervisor = nullptr;
     ServerOutputCapture* m_output = nullptr;
     HangRestart* m_hangRestart = nullptr;
+    IncidentReporter* m_incidents = nullptr;
     std::unique_ptr<FolderClaim> m_claim;
     QString m_claimedFolder;
     QTimer m_holderPoll;  // while another program supervises: its state

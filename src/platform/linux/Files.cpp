@@ -41,9 +41,10 @@ std::string openToOthers(const struct stat& folder) {
 
 // Gives the new file `fd` the permission bits of `old` and its group: as an administrator its
 // owner too; otherwise where the process may not give it that group, no group permission at all,
-// so that the writer's own group gains nothing the old file did not give it.
-bool giveModeOf(int fd, const struct stat& old) {
-    mode_t mode = old.st_mode & 07777;
+// so that the writer's own group gains nothing the old file did not give it. Only the bits in
+// `allowed` are kept.
+bool giveModeOf(int fd, const struct stat& old, mode_t allowed) {
+    mode_t mode = old.st_mode & allowed;
     // the owner first: changing it clears the set-user and set-group bits
     if (::geteuid() == 0) {
         if (::fchown(fd, old.st_uid, old.st_gid) != 0)
@@ -86,9 +87,10 @@ bool readAll(int fd, std::size_t most, std::string& bytes) {
 }
 
 // Writes `bytes` to a new temporary file in the folder `dir` and renames it to `name`. The new
-// file gets the mode of `modeFrom` when given, else the usual mode of a new file (the umask's).
+// file gets the mode of `modeFrom` when given, else the usual mode of a new file (the umask's);
+// `ownerOnly` keeps only the owner's bits, from its creation on.
 ReplaceResult writeAndRename(int dir, const std::string& name, std::string_view bytes,
-                             const struct stat* modeFrom) {
+                             const struct stat* modeFrom, bool ownerOnly) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device seed;
     std::mt19937 random(seed());
@@ -102,12 +104,12 @@ ReplaceResult writeAndRename(int dir, const std::string& name, std::string_view 
         temporary += ".tmp";
         // owner-only until it has the old file's mode; a new file gets the umask's, as any would
         file.reset(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            modeFrom ? 0600 : 0666));
+                            modeFrom || ownerOnly ? 0600 : 0666));
         if (file.get() < 0 && (errno != EEXIST || attempt == 100))
             return failed(errno);
     }
     const auto removeTemporary = [&] { ::unlinkat(dir, temporary.c_str(), 0); };
-    if (modeFrom && !giveModeOf(file.get(), *modeFrom)) {
+    if (modeFrom && !giveModeOf(file.get(), *modeFrom, ownerOnly ? mode_t(S_IRWXU) : mode_t(07777))) {
         const int error = errno;
         removeTemporary();
         return failed(error, "the permissions of the old file cannot be given to the new one");
@@ -190,13 +192,14 @@ ReplaceResult replaceIn(const std::string& folder, const std::string& name, cons
         return {ReplaceError::Left, {}};
     if (use == OldFileUse::ReplaceKeepingBackup && exists) {
         const std::string backup = name + request.backupSuffix;
-        ReplaceResult kept = writeAndRename(dir.get(), backup, oldBytes, &old);
+        ReplaceResult kept = writeAndRename(dir.get(), backup, oldBytes, &old, request.ownerOnly);
         if (kept.error != ReplaceError::None) {
             kept.detail = "keeping a copy as " + backup + ": " + kept.detail;
             return kept;
         }
     }
-    if (ReplaceResult written = writeAndRename(dir.get(), name, request.bytes, exists ? &old : nullptr);
+    if (ReplaceResult written =
+            writeAndRename(dir.get(), name, request.bytes, exists ? &old : nullptr, request.ownerOnly);
         written.error != ReplaceError::None)
         return written;
     // the rename is on disk only once the folder's entries are
