@@ -31,19 +31,29 @@ void tst_AlertRules::oneMessagePerIncident_data() {
     QTest::addColumn<QString>("story");
     QTest::addColumn<QString>("told"); // kind names, blank-separated
     QTest::addColumn<QString>("lastDetail");
-    QTest::newRow("one crash, back up") << "cu" << "crashed backUp"
+    QTest::newRow("one crash, back up") << "cu"
+                                        << "crashed backUp"
                                         << "running again after 1 restart";
-    QTest::newRow("crash loop braked, then holds")
-        << "cccbcccbu" << "crashed crashLoop backUp" << "running again after 6 restarts";
-    QTest::newRow("ten quick exits, never up") << "cccbcbcbcbcbcbcb" << "crashed crashLoop"
+    QTest::newRow("crash loop braked, then holds") << "cccbcccbu"
+                                                   << "crashed crashLoop backUp"
+                                                   << "running again after 6 restarts";
+    QTest::newRow("ten quick exits, never up") << "cccbcbcbcbcbcbcb"
+                                               << "crashed crashLoop"
                                                << "crash loop: 3 quick exits, next start in 30 s";
-    QTest::newRow("a hang opens an incident") << "hu" << "hung backUp"
+    QTest::newRow("a hang opens an incident") << "hu"
+                                              << "hung backUp"
                                               << "running again after 1 restart";
-    QTest::newRow("a stop closes it untold; the next crash is new")
-        << "ccsc" << "crashed crashed" << "crashed";
-    QTest::newRow("held with no incident says nothing") << "uu" << "" << "";
-    QTest::newRow("a brake outside an incident says nothing") << "b" << "" << "";
-    QTest::newRow("a second incident after back up") << "cucu" << "crashed backUp crashed backUp"
+    QTest::newRow("a stop closes it untold; the next crash is new") << "ccsc"
+                                                                    << "crashed crashed"
+                                                                    << "crashed";
+    QTest::newRow("held with no incident says nothing") << "uu"
+                                                        << ""
+                                                        << "";
+    QTest::newRow("a brake outside an incident says nothing") << "b"
+                                                              << ""
+                                                              << "";
+    QTest::newRow("a second incident after back up") << "cucu"
+                                                     << "crashed backUp crashed backUp"
                                                      << "running again after 1 restart";
 }
 
@@ -57,11 +67,21 @@ void tst_AlertRules::oneMessagePerIncident() {
     for (const QChar event : story) {
         std::optional<Alert> alert;
         switch (event.toLatin1()) {
-        case 'c': alert = gate.serverEnded(false, {QStringLiteral("Segmentation fault")}, {}); break;
-        case 'h': alert = gate.serverEnded(true, {}, {}); break;
-        case 'b': alert = gate.braked(30s, 3); break;
-        case 'u': alert = gate.runHeld(); break;
-        case 's': gate.serverStopped(); break;
+        case 'c':
+            alert = gate.serverEnded(false, {QStringLiteral("Segmentation fault")}, {});
+            break;
+        case 'h':
+            alert = gate.serverEnded(true, {}, {});
+            break;
+        case 'b':
+            alert = gate.braked(30s, 3);
+            break;
+        case 'u':
+            alert = gate.runHeld();
+            break;
+        case 's':
+            gate.serverStopped();
+            break;
         }
         if (alert) {
             kinds << alertKindName(alert->kind);
@@ -91,7 +111,8 @@ void tst_AlertRules::rateLimitHoldsBackAndSumsUp() {
     const std::optional<Alert> summary = limit.takeSummary(start + 10min);
     QVERIFY(summary);
     QCOMPARE(summary->kind, AlertKind::Summary);
-    QCOMPARE(summary->detail, QStringLiteral("3 more alerts in 10 minutes were held back: crashed 2, hung 1"));
+    QCOMPARE(summary->detail,
+             QStringLiteral("3 more alerts in 10 minutes were held back: crashed 2, hung 1"));
     QVERIFY(!limit.summaryTime());
     // the summary took the free place; the next one frees at the second message's time, and what
     // came meanwhile is summed up then, never sent past what is held
@@ -103,17 +124,21 @@ void tst_AlertRules::rateLimitHoldsBackAndSumsUp() {
 }
 
 void tst_AlertRules::bodies() {
-    const Alert alert{AlertKind::Crashed, QStringLiteral("crashed"), {QStringLiteral("L1"), QStringLiteral("L2")}, {}};
+    const Alert alert{
+        AlertKind::Crashed, QStringLiteral("crashed"), {QStringLiteral("L1"), QStringLiteral("L2")}, {}};
     const QDateTime time(QDate(2026, 12, 13), QTime(21, 50), Qt::UTC);
-    const QJsonObject plain = QJsonDocument::fromJson(alertBody(alert, QStringLiteral("box:27015"), time, true)).object();
+    const QJsonObject plain =
+        QJsonDocument::fromJson(alertBody(alert, QStringLiteral("box:27015"), time, true)).object();
     QCOMPARE(plain.value(QStringLiteral("event")).toString(), QStringLiteral("crashed"));
     QCOMPARE(plain.value(QStringLiteral("server")).toString(), QStringLiteral("box:27015"));
     QCOMPARE(plain.value(QStringLiteral("time")).toString(), QStringLiteral("2026-12-13T21:50:00Z"));
     QCOMPARE(plain.value(QStringLiteral("detail")).toString(), QStringLiteral("crashed"));
     QCOMPARE(plain.value(QStringLiteral("lines")).toArray().size(), 2);
-    const QJsonObject chat = QJsonDocument::fromJson(alertBody(alert, QStringLiteral("box:27015"), time, false)).object();
+    const QJsonObject chat =
+        QJsonDocument::fromJson(alertBody(alert, QStringLiteral("box:27015"), time, false)).object();
     QCOMPARE(chat.keys(), QStringList{QStringLiteral("content")});
-    QCOMPARE(chat.value(QStringLiteral("content")).toString(), QStringLiteral("box:27015: crashed\n```\nL1\nL2\n```"));
+    QCOMPARE(chat.value(QStringLiteral("content")).toString(),
+             QStringLiteral("box:27015: crashed\n```\nL1\nL2\n```"));
 }
 
 void tst_AlertRules::chatBodyKeepsTheLastLinesWithinItsLimit() {

@@ -36,9 +36,9 @@ std::optional<AlertKind> alertKindNamed(const QString& name) {
 }
 
 const QList<AlertKind>& switchableAlertKinds() {
-    static const QList<AlertKind> kinds{AlertKind::Crashed,        AlertKind::CrashLoop,      AlertKind::Hung,
-                                        AlertKind::BackUp,         AlertKind::PlannedRestart, AlertKind::UpdateFinished,
-                                        AlertKind::UpdateFailed};
+    static const QList<AlertKind> kinds{
+        AlertKind::Crashed,        AlertKind::CrashLoop,      AlertKind::Hung,        AlertKind::BackUp,
+        AlertKind::PlannedRestart, AlertKind::UpdateFinished, AlertKind::UpdateFailed};
     return kinds;
 }
 

@@ -2,7 +2,8 @@
 
 namespace tw {
 
-std::optional<Alert> IncidentGate::serverEnded(bool hung, const QStringList& lastLines, const QString& logPath) {
+std::optional<Alert> IncidentGate::serverEnded(bool hung, const QStringList& lastLines,
+                                               const QString& logPath) {
     ++m_restarts;
     if (m_open)
         return std::nullopt;
@@ -10,7 +11,8 @@ std::optional<Alert> IncidentGate::serverEnded(bool hung, const QStringList& las
     m_loopTold = false;
     m_restarts = 1;
     if (hung)
-        return Alert{AlertKind::Hung, QStringLiteral("hung: not answering, ended and started again"), {}, logPath};
+        return Alert{
+            AlertKind::Hung, QStringLiteral("hung: not answering, ended and started again"), {}, logPath};
     return Alert{AlertKind::Crashed, QStringLiteral("crashed"), lastLines, logPath};
 }
 
@@ -25,10 +27,11 @@ std::optional<Alert> IncidentGate::braked(std::chrono::milliseconds wait, int qu
         return std::nullopt;
     m_loopTold = true;
     const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
-    return Alert{AlertKind::CrashLoop,
-                 QStringLiteral("crash loop: %1 quick exits, next start in %2 s").arg(quickExits).arg(seconds),
-                 {},
-                 {}};
+    return Alert{
+        AlertKind::CrashLoop,
+        QStringLiteral("crash loop: %1 quick exits, next start in %2 s").arg(quickExits).arg(seconds),
+        {},
+        {}};
 }
 
 std::optional<Alert> IncidentGate::runHeld() {

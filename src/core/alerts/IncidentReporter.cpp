@@ -16,10 +16,11 @@ IncidentReporter::IncidentReporter(Supervisor& supervisor, ServerOutputCapture& 
     m_summary.setSingleShot(true);
     connect(&m_sender, &WebhookSender::note, this, &IncidentReporter::note);
     connect(&supervisor, &Supervisor::serverEnded, this, &IncidentReporter::serverEnded);
-    connect(&supervisor, &Supervisor::restartBraked, this, [this](std::chrono::milliseconds wait, int quickExits) {
-        if (const auto alert = m_gate.braked(wait, quickExits))
-            report(*alert);
-    });
+    connect(&supervisor, &Supervisor::restartBraked, this,
+            [this](std::chrono::milliseconds wait, int quickExits) {
+                if (const auto alert = m_gate.braked(wait, quickExits))
+                    report(*alert);
+            });
     connect(&supervisor, &Supervisor::processStarted, this, [this] {
         if (m_gate.incidentOpen())
             m_heldUp.start(m_setup.timings.heldUp);
@@ -113,8 +114,8 @@ void IncidentReporter::sendSummaryWhenDue() {
         return;
     }
     if (const auto due = m_rate.summaryTime())
-        m_summary.start(std::max(std::chrono::milliseconds(1),
-                                 std::chrono::ceil<std::chrono::milliseconds>(*due - now)));
+        m_summary.start(
+            std::max(std::chrono::milliseconds(1), std::chrono::ceil<std::chrono::milliseconds>(*due - now)));
 }
 
 void IncidentReporter::sendTest(std::function<void(bool ok, QString result)> done) {
@@ -129,7 +130,8 @@ void IncidentReporter::sendTest(std::function<void(bool ok, QString result)> don
     }
     const Alert test{AlertKind::Test, QStringLiteral("test alert from Tarnwick"), {}, {}};
     m_sender.sendOnce(QUrl(settings.webhookUrl),
-                      alertBody(test, m_setup.serverName(), m_setup.now(), settings.plainJson), std::move(done));
+                      alertBody(test, m_setup.serverName(), m_setup.now(), settings.plainJson),
+                      std::move(done));
 }
 
 } // namespace tw

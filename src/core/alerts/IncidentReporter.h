@@ -20,8 +20,8 @@ class ServerOutputCapture;
 struct ServerEnd;
 
 struct AlertTimings {
-    std::chrono::milliseconds heldUp{60000}; // a run that lasts this long after an incident is back up
-    int rateLimit = 10;                      // messages ...
+    std::chrono::milliseconds heldUp{60000};      // a run that lasts this long after an incident is back up
+    int rateLimit = 10;                           // messages ...
     std::chrono::milliseconds rateWindow{600000}; // ... in this long, then one summary
     WebhookTimings webhook;
 };
@@ -39,7 +39,8 @@ public:
         std::function<QString()> historyFolder; // the server's log folder
         AlertTimings timings;
     };
-    IncidentReporter(Supervisor& supervisor, ServerOutputCapture& output, Setup setup, QObject* parent = nullptr);
+    IncidentReporter(Supervisor& supervisor, ServerOutputCapture& output, Setup setup,
+                     QObject* parent = nullptr);
 
     // The incidents kept for the server, oldest first.
     QJsonArray history() const { return IncidentLog(m_setup.historyFolder()).entries(m_setup.now()); }

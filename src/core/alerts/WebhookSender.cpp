@@ -26,7 +26,8 @@ std::pair<bool, QString> webhookResult(QNetworkReply& reply, std::chrono::millis
         const int code = status.toInt();
         const QString phrase = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         if (code >= 200 && code < 300)
-            return {true, phrase.isEmpty() ? QString::number(code) : QStringLiteral("%1 %2").arg(code).arg(phrase)};
+            return {true,
+                    phrase.isEmpty() ? QString::number(code) : QStringLiteral("%1 %2").arg(code).arg(phrase)};
         return {false, QStringLiteral("the receiver answered %1").arg(code)};
     }
     switch (reply.error()) {

@@ -17,7 +17,7 @@ namespace tw {
 std::optional<QString> webhookUrlProblem(const QString& url);
 
 struct WebhookTimings {
-    std::chrono::milliseconds timeout{10000};  // a try without a whole answer by then has failed
+    std::chrono::milliseconds timeout{10000};   // a try without a whole answer by then has failed
     std::chrono::milliseconds firstPause{2000}; // before the first retry; doubled before each next
     int retries = 3;
 };

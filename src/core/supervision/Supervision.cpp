@@ -96,7 +96,7 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
 
     IncidentReporter::Setup incidents;
     incidents.settings = [this] { return m_settings.value().alerts; };
-    incidents.serverName = [this] {
+    incidents.serverName = [this]() -> QString {
         return QSysInfo::machineHostName() + u':' + m_settings.value().port.trimmed();
     };
     incidents.now = [this] { return now(); };
