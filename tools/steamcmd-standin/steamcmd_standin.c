@@ -14,7 +14,9 @@
  *   STEAMCMD_STANDIN_RUNS=FILE       where the runs are counted across processes (default
  *                                    DIR/steamapps/standin-runs)
  *   STEAMCMD_STANDIN_PROGRESS=N      N "Update state (0x61) downloading" lines (default 5)
- *   STEAMCMD_STANDIN_HANG=1          stops after half of the progress lines and waits until killed
+ *   STEAMCMD_STANDIN_HANG=1          writes the files, prints half of the progress lines and waits
+ *                                    until it is killed
+ *   STEAMCMD_STANDIN_PID=FILE        writes its process id there
  *   STEAMCMD_STANDIN_BUILD=TEXT      the build it installs (default 1); its shipped files name it
  * It ends with status 0, as SteamCMD does after most failed updates; status 2 for arguments it does
  * not understand. */
@@ -28,7 +30,9 @@
 
 #ifdef _WIN32
 #include <direct.h>
+#include <process.h>
 #include <windows.h>
+#define getpid _getpid
 #define standin_mkdir(path) _mkdir(path)
 static void standin_sleep_ms(unsigned ms) {
     Sleep(ms);
@@ -37,6 +41,7 @@ static const char* const server_program = "hlds.exe";
 #else
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 #define standin_mkdir(path) mkdir(path, 0755)
 static void standin_sleep_ms(unsigned ms) {
     struct timespec wait = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
@@ -226,6 +231,12 @@ int main(int argc, char** argv) {
         }
     }
     log_arguments(argc, argv);
+    const char* pid_file = getenv("STEAMCMD_STANDIN_PID");
+    if (pid_file && *pid_file) {
+        char text[32];
+        snprintf(text, sizeof text, "%ld\n", (long)getpid());
+        write_file(pid_file, text);
+    }
     say("Redirecting stderr to 'steamcmd-standin/logs/stderr.txt'");
     say("[  0%] Checking for available updates...");
     say("[----] Verifying installation...");
@@ -262,6 +273,7 @@ int main(int argc, char** argv) {
 
     say(" Update state (0x3) reconfiguring, progress: 0.00 (0 / 0)");
     if (env_number("STEAMCMD_STANDIN_HANG", 0)) {
+        write_install(dir, build, validate, new_build, 0);
         progress(0, lines / 2, lines);
         for (;;)
             standin_sleep_ms(1000);

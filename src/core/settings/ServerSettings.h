@@ -34,6 +34,7 @@ struct ServerSettings {
     Qt::CheckState alwaysUp = Qt::Unchecked;  // only ticked keeps the server up
     bool restartIfHung = false;
     ScheduleSettings schedule;
+    QString steamCmdPath; // SteamCMD as the operator chose it; empty: looked for where it usually is
 
     bool operator==(const ServerSettings&) const = default;
 };

@@ -106,6 +106,7 @@ const std::vector<IniKey>& iniKeys() {
             "Schedule", "StopMinute", [](auto& s) -> auto& { return s.schedule.stopMinute; }),
         {"Schedule", "Enable", [](const ServerSettings& s) { return checkText(s.schedule.enabled); },
          [](ServerSettings& s, const QString& v) { return readCheck(s.schedule.enabled, v); }},
+        textKey("SteamCMD", "Path", &ServerSettings::steamCmdPath),
     };
     return keys;
 }
