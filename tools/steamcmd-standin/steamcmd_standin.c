@@ -17,6 +17,9 @@
  *   STEAMCMD_STANDIN_HANG=1          writes the files, prints half of the progress lines and waits
  *                                    until it is killed
  *   STEAMCMD_STANDIN_PID=FILE        writes its process id there
+ *   STEAMCMD_STANDIN_SERVER=FILE     the server program it installs is a copy of FILE (a stand-in
+ *                                    server), not a placeholder
+ *   STEAMCMD_STANDIN_LINE_MS=N       waits N ms after each progress line
  *   STEAMCMD_STANDIN_BUILD=TEXT      the build it installs (default 1); its shipped files name it
  * It ends with status 0, as SteamCMD does after most failed updates; status 2 for arguments it does
  * not understand. */
@@ -87,14 +90,44 @@ static int file_exists(const char* path) {
     return 1;
 }
 
-static int write_file(const char* path, const char* text) {
+static int write_bytes(const char* path, const char* bytes, size_t size) {
     FILE* f = fopen(path, "wb");
     if (!f)
         return -1;
-    size_t size = strlen(text);
-    int ok = fwrite(text, 1, size, f) == size;
+    int ok = fwrite(bytes, 1, size, f) == size;
     ok = fclose(f) == 0 && ok;
     return ok ? 0 : -1;
+}
+
+static int write_file(const char* path, const char* text) {
+    return write_bytes(path, text, strlen(text));
+}
+
+/* Writes a copy of the file at `source` to `path`. */
+static int copy_file(const char* path, const char* source) {
+    FILE* f = fopen(source, "rb");
+    if (!f)
+        return -1;
+    size_t capacity = 1 << 16, size = 0;
+    char* bytes = malloc(capacity);
+    size_t got;
+    while (bytes && (got = fread(bytes + size, 1, capacity - size, f)) > 0) {
+        size += got;
+        if (size == capacity) {
+            char* larger = realloc(bytes, capacity * 2);
+            if (!larger) {
+                free(bytes);
+                bytes = NULL;
+                break;
+            }
+            bytes = larger;
+            capacity *= 2;
+        }
+    }
+    fclose(f);
+    int result = bytes ? write_bytes(path, bytes, size) : -1;
+    free(bytes);
+    return result;
 }
 
 static void log_arguments(int argc, char** argv) {
@@ -128,11 +161,14 @@ static long count_run(const char* counter) {
 
 static void progress(long from, long to, long total) {
     const long bytes = 1048576L;
+    const long wait = env_number("STEAMCMD_STANDIN_LINE_MS", 0);
     for (long i = from; i < to; ++i) {
         double percent = 100.0 * (double)(i + 1) / (double)(total + 1);
         long done = (long)((double)bytes * percent / 100.0);
         printf(" Update state (0x61) downloading, progress: %.2f (%ld / %ld)\n", percent, done, bytes);
         fflush(stdout);
+        if (wait > 0)
+            standin_sleep_ms((unsigned)wait);
     }
 }
 
@@ -162,7 +198,9 @@ static int write_install(const char* dir, const char* build, int validate, int n
     if (join(path, dir, server_program))
         return -1;
     snprintf(text, sizeof text, "placeholder server program, build %s\n", build);
-    if ((validate || new_build || !file_exists(path)) && write_file(path, text))
+    const char* server = getenv("STEAMCMD_STANDIN_SERVER");
+    if ((validate || new_build || !file_exists(path)) &&
+        (server && *server ? copy_file(path, server) : write_file(path, text)))
         return -1;
 #ifndef _WIN32
     chmod(path, 0755);

@@ -1,0 +1,197 @@
+// "Update Server" with supervision around it: the server is stopped politely, nothing starts it
+// while SteamCMD runs ("Always Up", an open schedule, a start asked for), and it is started again
+// after; the command line's update through the running tarnwickd and on its own, and its install.
+// The console stand-in is the server of a demo copy; the SteamCMD stand-in installs a copy of it.
+#include "HeadlessWorld.h"
+#include "StandinRecords.h"
+#include "core/settings/Settings.h"
+#include "core/supervision/SupervisedUpdate.h"
+#include "core/supervision/Supervision.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+const QString tarnwick = QStringLiteral(TARNWICK_PROGRAM);
+
+QByteArray options(const QString& port, const QString& steamCmd) {
+    return "[Server]\nPort=" + port.toUtf8() + "\nMap=de_dust\nAlwaysUp=1\n" +
+           "[Schedule]\nDays=1111111\nAllWeek=1\nStartHour=0\nStartMinute=00\nStopHour=23\nStopMinute=59\n"
+           "Enable=1\n[SteamCMD]\nPath=" +
+           QFile::encodeName(steamCmd) + "\n";
+}
+
+// The SteamCMD stand-in's options: slow progress, and the console stand-in as the server it installs.
+QStringList steamCmdOptions(const QString& serverImage, const QString& log) {
+    return {QStringLiteral("STEAMCMD_STANDIN_SERVER=") + serverImage,
+            QStringLiteral("STEAMCMD_STANDIN_PROGRESS=20"), QStringLiteral("STEAMCMD_STANDIN_LINE_MS=40"),
+            QStringLiteral("STEAMCMD_STANDIN_LOG=") + log};
+}
+
+void useHere(const QStringList& variables) {
+    for (const QString& variable : variables)
+        qputenv(variable.section(u'=', 0, 0).toUtf8().constData(), variable.section(u'=', 1).toUtf8());
+}
+
+// A copy of the installed server program, for the SteamCMD stand-in to install (it cannot copy a
+// file over itself).
+QString serverImage(const HeadlessWorld& world) {
+    const QString image = world.launcherFolder() + QStringLiteral("/server-image");
+    QFile::remove(image);
+    if (!QFile::copy(world.serverProgram(), image))
+        qFatal("cannot copy the server program");
+    return image;
+}
+
+} // namespace
+
+class tst_SupervisedUpdate : public QObject {
+    Q_OBJECT
+private slots:
+    void nothingStartsTheServerDuringTheUpdate();
+    void commandLineUpdate_data();
+    void commandLineUpdate();
+    void commandLineInstall();
+};
+
+void tst_SupervisedUpdate::nothingStartsTheServerDuringTheUpdate() {
+    HeadlessWorld world;
+    world.useInThisProcess();
+    world.writeOptions(options(world.port(), QStringLiteral(STANDIN_STEAMCMD)));
+    useHere(steamCmdOptions(serverImage(world), world.launcherFolder() + QStringLiteral("/steamcmd.log")));
+    const QByteArray ownCfg = readFile(world.halfLife() + QStringLiteral("/cstrike/server.cfg"));
+
+    Settings settings(world.launcherFolder());
+    QVERIFY(!settings.load());
+    SupervisionSetup setup;
+    setup.timings.tick = std::chrono::milliseconds(50); // the watchdog and the schedule act often
+    setup.timings.launchWait = std::chrono::milliseconds(200);
+    setup.timings.stopGrace = std::chrono::milliseconds(2000);
+    setup.now = [] { return QDateTime(QDate::currentDate(), QTime(12, 0)); }; // inside the schedule
+    setup.serverLogFolder = world.dataFolder();
+    Supervision supervision(settings, setup);
+    QVERIFY(supervision.supervises());
+    SupervisedUpdate update(supervision, settings);
+    QVERIFY(!supervision.start());
+    QTRY_COMPARE_WITH_TIMEOUT(world.runningServers().size(), 1, patience);
+    const qint64 first = world.runningServers().front();
+    const qsizetype startsBefore = world.startCount();
+
+    bool serverSeen = false;
+    bool startAnswered = false;
+    int downloading = 0;
+    connect(&update, &SupervisedUpdate::progress, this, [&](const SteamCmdProgress& progress) {
+        if (progress.stage != u"downloading")
+            return;
+        ++downloading;
+        serverSeen = serverSeen || !world.runningServers().isEmpty() || world.startCount() != startsBefore;
+        // a start asked for over the control socket is refused
+        startAnswered =
+            startAnswered || supervision.answer({{QStringLiteral("command"), QStringLiteral("start")}})
+                                 .value(QStringLiteral("ok"))
+                                 .toBool();
+    });
+    bool finished = false;
+    ServerUpdateResult result;
+    connect(&update, &SupervisedUpdate::finished, this, [&](const ServerUpdateResult& told) {
+        // the server is not started before the update has ended
+        serverSeen = serverSeen || !world.runningServers().isEmpty();
+        finished = true;
+        result = told;
+    });
+    QCOMPARE(update.start(true), QString());
+    QCOMPARE(update.start(true), QStringLiteral("An update of the server is already running."));
+    QTRY_VERIFY_WITH_TIMEOUT(finished, patience);
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(downloading, 20);
+    QVERIFY(!serverSeen);
+    QVERIFY(!startAnswered);
+    QVERIFY(world.politeEnds().contains(QStringLiteral("SIGTERM %1").arg(first)));
+    QCOMPARE(readFile(world.halfLife() + QStringLiteral("/cstrike/server.cfg")), ownCfg);
+    QVERIFY(QFileInfo::exists(world.halfLife() + QStringLiteral("/cstrike/server.cfg.update")));
+
+    // released: the schedule and "Always Up" start it again, once
+    QTRY_COMPARE_WITH_TIMEOUT(world.runningServers().size(), 1, patience);
+    QCOMPARE(world.startCount(), startsBefore + 1);
+    supervision.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(world.runningServers(), QList<qint64>{}, patience);
+}
+
+void tst_SupervisedUpdate::commandLineUpdate_data() {
+    QTest::addColumn<bool>("throughTarnwickd");
+    QTest::newRow("through tarnwickd") << true;
+    QTest::newRow("on its own") << false;
+}
+
+void tst_SupervisedUpdate::commandLineUpdate() {
+    QFETCH(bool, throughTarnwickd);
+    HeadlessWorld world;
+    world.writeOptions(options(world.port(), QStringLiteral(STANDIN_STEAMCMD)));
+    const QString log = world.launcherFolder() + QStringLiteral("/steamcmd.log");
+    const QStringList extra = steamCmdOptions(serverImage(world), log);
+    const QString cfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
+    const QByteArray ownCfg = readFile(cfg);
+    std::unique_ptr<Headless> headless;
+    qint64 first = 0;
+    if (throughTarnwickd) {
+        headless = std::make_unique<Headless>(
+            world, QStringList{QStringLiteral("--start"), QStringLiteral("--folder"), world.launcherFolder()},
+            QDir::rootPath(), extra);
+        QTRY_COMPARE_WITH_TIMEOUT(world.runningServers().size(), 1, patience);
+        first = world.runningServers().front();
+    }
+
+    const Finished run = runToEnd(tarnwick,
+                                  {QStringLiteral("update"), QStringLiteral("--validate"),
+                                   QStringLiteral("--folder"), world.launcherFolder()},
+                                  world.environment(extra), QDir::rootPath());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("run 1 of at most 5: downloading")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("is complete after 1 SteamCMD run")), qPrintable(run.out));
+    QCOMPARE(readFile(log).count("validate"), 1); // SteamCMD ran once, by one program
+    QCOMPARE(readFile(cfg), ownCfg);
+    QVERIFY(readFile(cfg + QStringLiteral(".update")).contains("shipped with build 1"));
+    if (throughTarnwickd) {
+        QVERIFY2(run.out.contains(QStringLiteral("The supervisor of")), qPrintable(run.out));
+        QVERIFY(world.politeEnds().contains(QStringLiteral("SIGTERM %1").arg(first)));
+        QTRY_COMPARE_WITH_TIMEOUT(world.runningServers().size(), 1, patience); // started again
+        QVERIFY(world.runningServers().front() != first);
+    } else {
+        QCOMPARE(world.startCount(), 0); // nothing ran before: nothing is started after
+    }
+}
+
+void tst_SupervisedUpdate::commandLineInstall() {
+    HeadlessWorld world;
+    world.writeOptions(options(world.port(), QStringLiteral(STANDIN_STEAMCMD)));
+    const QString target = world.launcherFolder() + QStringLiteral("/new server");
+    QStringList extra =
+        steamCmdOptions(serverImage(world), world.launcherFolder() + QStringLiteral("/steamcmd.log"));
+    extra << QStringLiteral("STEAMCMD_STANDIN_FAIL_RUNS=1")
+          << QStringLiteral("STEAMCMD_STANDIN_RUNS=") + world.launcherFolder() + QStringLiteral("/runs");
+
+    const Finished run = runToEnd(
+        tarnwick, {QStringLiteral("install"), target, QStringLiteral("--folder"), world.launcherFolder()},
+        world.environment(extra), QDir::rootPath());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("run 2 of at most 5: downloading")), qPrintable(run.out));
+    QVERIFY(QFileInfo(target + QStringLiteral("/cstrike/liblist.gam")).isFile());
+    // Half Life Path is the new folder, as Find sets it
+    QVERIFY(readFile(world.launcherFolder() + QStringLiteral("/hlds.cfg"))
+                .startsWith(QByteArray("\"" + QFile::encodeName(target) + "\"")));
+
+    // a second install into the now full folder is refused and changes nothing
+    const Finished again = runToEnd(
+        tarnwick, {QStringLiteral("install"), target, QStringLiteral("--folder"), world.launcherFolder()},
+        world.environment(extra), QDir::rootPath());
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("is not empty")), qPrintable(again.err));
+}
+
+QTEST_GUILESS_MAIN(tst_SupervisedUpdate)
+#include "tst_SupervisedUpdate.moc"
