@@ -40,7 +40,14 @@ ServerUpdate::ServerUpdate(QObject* parent)
     connect(m_runner, &SteamCmdRunner::finished, this, &ServerUpdate::steamCmdFinished);
 }
 
-ServerUpdate::~ServerUpdate() = default;
+// Ended while it runs (the program closes): SteamCMD is ended and the operator's files put back.
+ServerUpdate::~ServerUpdate() {
+    if (!m_running)
+        return;
+    m_runner->endNow();
+    if (m_protection)
+        m_protection->putBack();
+}
 
 QString ServerUpdate::refusal() const {
     const bool windows = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;

@@ -23,6 +23,10 @@ SteamCmdRunner::SteamCmdRunner(QObject* parent)
 }
 
 SteamCmdRunner::~SteamCmdRunner() {
+    endNow();
+}
+
+void SteamCmdRunner::endNow() {
     m_finished = true; // nobody hears of this end
     endOwnGroup(m_process);
     m_process.waitForFinished(endWaitMs);

@@ -39,6 +39,8 @@ public:
     void start(const SteamCmdRequest& request);
     // Ends the running SteamCMD (the process started here, with what it started); finished follows.
     void cancel();
+    // Ends it as cancel() does and waits for its end; nothing follows.
+    void endNow();
     bool running() const { return m_process.state() != QProcess::NotRunning; }
 
 signals:

@@ -4,6 +4,8 @@
 #include "core/steamcmd/SteamCmdLocation.h"
 #include "core/supervision/Supervision.h"
 
+#include <QPointer>
+
 namespace tw {
 
 namespace {
@@ -24,12 +26,13 @@ SupervisedUpdate::SupervisedUpdate(Supervision& supervision, Settings& settings,
     connect(&m_endPoll, &QTimer::timeout, this, &SupervisedUpdate::waitForServerEnd);
     connect(m_update, &ServerUpdate::progress, this, &SupervisedUpdate::tell);
     connect(m_update, &ServerUpdate::finished, this, &SupervisedUpdate::finish);
-    m_supervision.addCommands([this](const QJsonObject& request) { return answer(request); });
+    // either may be destroyed first
+    m_supervision.addCommands([update = QPointer<SupervisedUpdate>(this)](const QJsonObject& request) {
+        return update ? update->answer(request) : QJsonObject();
+    });
 }
 
-SupervisedUpdate::~SupervisedUpdate() {
-    m_supervision.addCommands({});
-}
+SupervisedUpdate::~SupervisedUpdate() = default;
 
 QString SupervisedUpdate::start(bool validate) {
     if (m_running)
