@@ -182,6 +182,8 @@ void ServerUpdateTest::refusedBeforeSteamCmdRuns_data() {
                                  << QStringLiteral("non-free");
     QTest::newRow("SteamCMD not executable")
         << int(Kind::Update) << QStringLiteral("not executable") << QStringLiteral("not executable");
+    QTest::newRow("install into a folder with a quote")
+        << int(Kind::Install) << QStringLiteral("quote") << QStringLiteral("holds a quote");
     QTest::newRow("a mod that is a path")
         << int(Kind::Update) << QStringLiteral("mod path") << QStringLiteral("not a mod folder");
 }
@@ -207,6 +209,8 @@ void ServerUpdateTest::refusedBeforeSteamCmdRuns() {
         asked.steamCmd = folder.filePath(QStringLiteral("steamcmd"));
         writeFile(asked.steamCmd, "#!/bin/sh\n");
     }
+    if (case_ == u"quote")
+        asked.folder = folder.filePath(QStringLiteral("new\" +quit"));
     if (case_ == u"mod path")
         asked.mod = QStringLiteral("../elsewhere");
 

@@ -48,6 +48,16 @@ void SteamCmdLines::readsALine_data() {
                                         << int(Kind::Success) << QString() << 0.0 << QString();
     QTest::newRow("success of nothing")
         << QStringLiteral("Success!") << other << QString() << 0.0 << QString();
+    QTest::newRow("state not hexadecimal")
+        << QStringLiteral(" Update state (0xZZ) downloading, progress: 1.00 (1 / 1)") << other << QString()
+        << 0.0 << QString();
+    QTest::newRow("no stage") << QStringLiteral(" Update state (0x61), progress: 1.00 (1 / 1)") << other
+                              << QString() << 0.0 << QString();
+    QTest::newRow("a sign in the percent")
+        << QStringLiteral(" Update state (0x61) downloading, progress: -1.00 (1 / 1)") << other << QString()
+        << 0.0 << QString();
+    QTest::newRow("error without a state")
+        << QStringLiteral("Error! App '90' failed") << int(Kind::Error) << QString() << 0.0 << QString();
     QTest::newRow("banner") << QStringLiteral("Loading Steam API...OK") << other << QString() << 0.0
                             << QString();
     QTest::newRow("empty") << QString() << other << QString() << 0.0 << QString();

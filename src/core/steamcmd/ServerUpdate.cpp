@@ -22,6 +22,15 @@ bool isFolderName(const QString& mod) {
            !mod.contains(u':');
 }
 
+// SteamCMD reads its arguments as "+command argument ..." text: a folder is handed to it only as an
+// absolute path (never one that reads as a command) with no quote and no control character.
+bool isPlainFolder(const QString& folder) {
+    for (const QChar c : folder)
+        if (c == u'"' || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
 bool canWriteIn(const QString& folder) {
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".tarnwick-write-check-XXXXXX")));
     return probe.open();
@@ -58,6 +67,10 @@ QString ServerUpdate::refusal() const {
     const QString folder = shown(m_request.folder);
     if (m_request.folder.isEmpty())
         return QStringLiteral("No Half-Life folder is chosen.");
+    if (!isPlainFolder(m_request.folder))
+        return QStringLiteral(
+                   "The folder %1 holds a quote or a control character; SteamCMD cannot be given it.")
+            .arg(folder);
     if (m_request.kind == ServerUpdateRequest::Kind::Install) {
         if (!isEmptyFolder(m_request.folder))
             return QStringLiteral("%1 is not empty; choose an empty folder to install the server into.")
@@ -79,6 +92,8 @@ void ServerUpdate::start(const ServerUpdateRequest& request) {
     if (m_running)
         return;
     m_request = request;
+    if (!m_request.folder.isEmpty())
+        m_request.folder = QDir(m_request.folder).absolutePath();
     m_running = true;
     m_last = {};
     if (const QString why = refusal(); !why.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/steamcmd/SteamCmdLine.h"
 
 #include <QDir>
+#include <QMetaMethod>
 
 namespace tw {
 
@@ -73,30 +74,46 @@ void SteamCmdRunner::cancel() {
     endOwnGroup(m_process);
 }
 
+// Lines read together are told together: the progress of the last progress line of what a read
+// brought (SteamCMD can print thousands of them in a second), so only that one is read in full.
 void SteamCmdRunner::readOutput() {
     m_pending += m_process.readAllStandardOutput();
+    const char* const bytes = m_pending.constData();
+    const qsizetype size = m_pending.size();
+    const bool linesWanted = isSignalConnected(QMetaMethod::fromSignal(&SteamCmdRunner::outputLine));
+    QByteArrayView lastProgress;
     qsizetype begin = 0;
-    for (qsizetype i = 0; i < m_pending.size(); ++i) {
-        const char c = m_pending[i];
-        if (c != '\n' && c != '\r')
+    for (qsizetype i = 0; i < size; ++i) {
+        if (bytes[i] != '\n' && bytes[i] != '\r')
             continue;
-        if (i > begin)
-            takeLine(m_pending.sliced(begin, i - begin));
+        if (i > begin) {
+            const QByteArrayView line(bytes + begin, i - begin);
+            if (linesWanted)
+                emit outputLine(QString::fromUtf8(line));
+            if (line.trimmed().startsWith("Update state ("))
+                lastProgress = line;
+            else
+                takeLine(line);
+        }
         begin = i + 1;
     }
+    if (!lastProgress.isEmpty() && takeLine(lastProgress))
+        emit progress(m_progress);
     m_pending.remove(0, begin);
 }
 
-void SteamCmdRunner::takeLine(const QByteArray& bytes) {
-    const QString line = QString::fromUtf8(bytes);
-    emit outputLine(line);
-    const SteamCmdLine read = readSteamCmdLine(line);
+bool SteamCmdRunner::takeLine(QByteArrayView bytes) {
+    // only the lines that can matter are decoded
+    const QByteArrayView text = bytes.trimmed();
+    if (!text.startsWith("Update state (") && !text.startsWith("Success! App '") &&
+        !text.startsWith("Error! App '"))
+        return false;
+    const SteamCmdLine read = readSteamCmdLine(QString::fromUtf8(text));
     switch (read.kind) {
     case SteamCmdLine::Kind::Progress:
         m_progress.stage = read.stage;
         m_progress.percent = read.percent;
-        emit progress(m_progress);
-        break;
+        return true;
     case SteamCmdLine::Kind::Error:
         m_lastError = read.state.isEmpty() ? QStringLiteral("an error") : read.state;
         break;
@@ -104,6 +121,7 @@ void SteamCmdRunner::takeLine(const QByteArray& bytes) {
     case SteamCmdLine::Kind::Other:
         break;
     }
+    return false;
 }
 
 void SteamCmdRunner::startFailed(QProcess::ProcessError error) {
@@ -116,8 +134,12 @@ void SteamCmdRunner::startFailed(QProcess::ProcessError error) {
 void SteamCmdRunner::runEnded(int, QProcess::ExitStatus status) {
     if (m_finished)
         return;
-    if (!m_pending.isEmpty())
-        takeLine(m_pending);
+    if (!m_pending.isEmpty()) { // a last line with no line end
+        if (isSignalConnected(QMetaMethod::fromSignal(&SteamCmdRunner::outputLine)))
+            emit outputLine(QString::fromUtf8(m_pending));
+        if (takeLine(m_pending))
+            emit progress(m_progress);
+    }
     m_pending.clear();
     const QString folder = QDir::toNativeSeparators(m_request.folder);
     if (m_cancelled) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -52,7 +53,8 @@ signals:
 private:
     void startRun();
     void readOutput();
-    void takeLine(const QByteArray& bytes);
+    // True when the line moved the progress on.
+    bool takeLine(QByteArrayView bytes);
     void runEnded(int exitCode, QProcess::ExitStatus status);
     void startFailed(QProcess::ProcessError error);
     void finish(bool complete, const QString& message);
