@@ -7,6 +7,7 @@
 #include "core/settings/Settings.h"
 #include "core/steamcmd/ServerUpdate.h"
 #include "core/steamcmd/SteamCmdLocation.h"
+#include "core/supervision/RemoteUpdate.h"
 #include "core/supervision/SupervisedUpdate.h"
 #include "core/supervision/Supervision.h"
 #include "platform/Console.h"
@@ -15,16 +16,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace tw {
 
 namespace {
 
 enum Status { done = 0, failed = 1, usageError = 2 };
-constexpr int statusPollMs = 300;
 
 void print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8() + '\n';
@@ -101,54 +101,38 @@ private:
     int m_run = -1;
 };
 
-// The update done by the folder's running supervisor, followed through its control socket.
-int updateThroughSupervisor(const QString& halfLifeFolder, bool validate) {
-    const ControlExchange begun =
-        sendControlRequest(halfLifeFolder, {{QStringLiteral("command"), QStringLiteral("update")},
-                                            {QStringLiteral("validate"), validate}});
-    if (!begun.answered()) {
-        print(stderr, begun.error);
-        return failed;
-    }
-    if (!begun.reply.value(QStringLiteral("ok")).toBool()) {
-        print(stderr, begun.reply.value(QStringLiteral("error")).toString());
-        return failed;
-    }
-    print(stdout, QStringLiteral("The supervisor of %1 updates the server.")
-                      .arg(QDir::toNativeSeparators(halfLifeFolder)));
+// Begins the update (SupervisedUpdate or RemoteUpdate) with `begin`, which says why not when it
+// cannot begin, and prints its progress until it has ended; Ctrl+C cancels it. Its exit status.
+template <class Update> int followUpdate(Update& update, const std::function<QString()>& begin) {
     ProgressLines lines;
     int status = failed;
+    QObject::connect(&update, &Update::progress, [&lines](const SteamCmdProgress& p) { lines.show(p); });
+    QObject::connect(&update, &Update::finished, [&status](const ServerUpdateResult& result) {
+        print(result.ok ? stdout : stderr, result.message);
+        status = result.ok ? done : failed;
+        QCoreApplication::exit();
+    });
     StopSignals stopSignals;
-    QObject::connect(&stopSignals, &StopSignals::terminateRequested, [&halfLifeFolder] {
-        sendControlRequest(halfLifeFolder, {{QStringLiteral("command"), QStringLiteral("update-cancel")}});
-    });
-    QTimer poll;
-    poll.setInterval(statusPollMs);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const ControlExchange exchange = sendControlRequest(
-            halfLifeFolder, {{QStringLiteral("command"), QStringLiteral("update-status")}});
-        if (!exchange.answered()) {
-            print(stderr, QStringLiteral("The supervisor stopped answering: ") + exchange.error);
-            QCoreApplication::exit();
-            return;
-        }
-        const QJsonObject& reply = exchange.reply;
-        if (reply.value(QStringLiteral("done")).toBool()) {
-            const bool updated = reply.value(QStringLiteral("updated")).toBool();
-            print(updated ? stdout : stderr, reply.value(QStringLiteral("message")).toString());
-            status = updated ? done : failed;
-            QCoreApplication::exit();
-            return;
-        }
-        if (reply.value(QStringLiteral("running")).toBool())
-            lines.show(reply.value(QStringLiteral("stage")).toString(),
-                       reply.value(QStringLiteral("percent")).toDouble(-1),
-                       reply.value(QStringLiteral("run")).toInt(),
-                       reply.value(QStringLiteral("maxRuns")).toInt());
-    });
-    poll.start();
-    QCoreApplication::exec();
+    QObject::connect(&stopSignals, &StopSignals::terminateRequested, &update, &Update::cancel);
+    if (const QString why = begin(); !why.isEmpty()) {
+        print(stderr, why);
+        return failed;
+    }
+    if (update.running()) // an update refused at once has told why already
+        QCoreApplication::exec();
     return status;
+}
+
+// The update done by the folder's running supervisor, followed through its control socket.
+int updateThroughSupervisor(const QString& halfLifeFolder, bool validate) {
+    RemoteUpdate update(halfLifeFolder);
+    return followUpdate(update, [&] {
+        const QString why = update.start(validate);
+        if (why.isEmpty())
+            print(stdout, QStringLiteral("The supervisor of %1 updates the server.")
+                              .arg(QDir::toNativeSeparators(halfLifeFolder)));
+        return why;
+    });
 }
 
 // The update done here, holding the folder as its supervisor meanwhile.
@@ -157,23 +141,7 @@ int updateHere(Settings& settings, bool validate) {
     setup.programName = QStringLiteral("tarnwick update");
     Supervision supervision(settings, std::move(setup));
     SupervisedUpdate update(supervision, settings);
-    ProgressLines lines;
-    int status = failed;
-    QObject::connect(&update, &SupervisedUpdate::progress,
-                     [&lines](const SteamCmdProgress& p) { lines.show(p); });
-    QObject::connect(&update, &SupervisedUpdate::finished, [&status](const ServerUpdateResult& result) {
-        print(result.ok ? stdout : stderr, result.message);
-        status = result.ok ? done : failed;
-        QCoreApplication::exit();
-    });
-    StopSignals stopSignals;
-    QObject::connect(&stopSignals, &StopSignals::terminateRequested, &update, &SupervisedUpdate::cancel);
-    if (const QString why = update.start(validate); !why.isEmpty()) {
-        print(stderr, why);
-        return failed;
-    }
-    QCoreApplication::exec();
-    return status;
+    return followUpdate(update, [&] { return update.start(validate); });
 }
 
 int install(Settings& settings, const QString& folder) {

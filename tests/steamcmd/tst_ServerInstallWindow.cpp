@@ -1,7 +1,9 @@
 // "Install Server…" and "Update Server" in the main window, driven by their controls' names, with the
 // SteamCMD stand-in: the first-run offer's install sets Half Life Path as Find does; the Server
 // menu's update with "Validate" keeps the operator's files; Cancel in the progress dialog ends
-// SteamCMD and puts them back.
+// SteamCMD and puts them back; a window beside tarnwickd has tarnwickd update the server.
+#include "HeadlessWorld.h"
+#include "SteamCmdWorld.h"
 #include "TestSupport.h"
 #include "core/files/ServerFinder.h"
 #include "core/session/LauncherSession.h"
@@ -18,8 +20,7 @@ using namespace tw::test;
 
 namespace {
 
-const QString standin = QStringLiteral(STANDIN_STEAMCMD);
-constexpr int patience = 30000; // only guards against a hanging test
+const QString steamCmdStandin = QStringLiteral(STANDIN_STEAMCMD);
 
 QPushButton& buttonNamed(QDialog& dialog, const QString& text) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
@@ -41,6 +42,7 @@ private slots:
     void installFromTheFirstRunOffer();
     void updateFromTheServerMenu_data();
     void updateFromTheServerMenu();
+    void updateBesideTarnwickdGoesToIt();
 
 private:
     QTemporaryDir m_dir;
@@ -77,7 +79,7 @@ void ServerInstallWindow::installFromTheFirstRunOffer() {
     steamCmd.clear(); // none found: where to get it is shown
     QVERIFY(control<QLabel>(dialog, "lblSteamCmdHelp").isVisible());
     QVERIFY(control<QLabel>(dialog, "lblSteamCmdHelp").text().contains(QStringLiteral("non-free")));
-    steamCmd.setText(standin);
+    steamCmd.setText(steamCmdStandin);
     QVERIFY(!control<QLabel>(dialog, "lblSteamCmdHelp").isVisible());
     QTest::mouseClick(&buttonNamed(dialog, QStringLiteral("Install")), Qt::LeftButton);
 
@@ -90,7 +92,8 @@ void ServerInstallWindow::installFromTheFirstRunOffer() {
              QByteArray("\"" + QFile::encodeName(target) + "\",\"\"\r\n"));
     QVERIFY(!control<QWidget>(*form, "fraFoundServer").isVisible());
     // the chosen SteamCMD is kept in the settings
-    QVERIFY(readFile(launcher.root() + QStringLiteral("/tarnwick.ini")).contains(QFile::encodeName(standin)));
+    QVERIFY(readFile(launcher.root() + QStringLiteral("/tarnwick.ini"))
+                .contains(QFile::encodeName(steamCmdStandin)));
 }
 
 void ServerInstallWindow::updateFromTheServerMenu_data() {
@@ -118,7 +121,7 @@ void ServerInstallWindow::updateFromTheServerMenu() {
     control<QAction>(*form, "mnuUpdateServer").trigger();
     auto& dialog = control<QDialog>(*form, "dlgUpdateServer");
     control<QCheckBox>(dialog, "chkValidate").click();
-    control<QLineEdit>(dialog, "txtSteamCmd").setText(standin);
+    control<QLineEdit>(dialog, "txtSteamCmd").setText(steamCmdStandin);
     QTest::mouseClick(&buttonNamed(dialog, QStringLiteral("Update")), Qt::LeftButton);
     if (cancel) {
         QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(*form, "lblStage").text(), QStringLiteral("Downloading"),
@@ -133,6 +136,39 @@ void ServerInstallWindow::updateFromTheServerMenu() {
     QVERIFY(readFile(launcher.mod(QStringLiteral("server.cfg.update"))).contains("shipped with build 1"));
     QCOMPARE(readFile(launcher.mod(QStringLiteral("mapcycle.txt"))), ownCycle);
     QVERIFY(!form->supervision().held());
+}
+
+void ServerInstallWindow::updateBesideTarnwickdGoesToIt() {
+    HeadlessWorld world;
+    world.useInThisProcess();
+    world.writeOptions(updateOptions(world.port()));
+    const QString log = world.launcherFolder() + QStringLiteral("/steamcmd.log");
+    Headless headless(world, {QStringLiteral("--start"), QStringLiteral("--folder"), world.launcherFolder()},
+                      QDir::rootPath(), steamCmdOptions(world, log));
+    QTRY_COMPARE_WITH_TIMEOUT(world.runningServers().size(), 1, patience);
+    const qint64 first = world.runningServers().front();
+    const QString cfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
+    const QByteArray ownCfg = readFile(cfg);
+    RecordingPrompts prompts;
+    auto form = makeForm(world.launcherFolder(), prompts);
+    form->Form_Load();
+    form->show();
+    QVERIFY(!form->supervision().supervises());
+
+    control<QAction>(*form, "mnuUpdateServer").trigger();
+    auto& dialog = control<QDialog>(*form, "dlgUpdateServer");
+    QVERIFY(!control<QLineEdit>(dialog, "txtSteamCmd").isVisible()); // tarnwickd runs its own
+    control<QCheckBox>(dialog, "chkValidate").click();
+    QTest::mouseClick(&buttonNamed(dialog, QStringLiteral("Update")), Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!prompts.messages.empty(), patience);
+    QVERIFY2(lastMessage(prompts).contains(QStringLiteral("Put back your mapcycle.txt, server.cfg")),
+             qPrintable(lastMessage(prompts)));
+    QCOMPARE(readFile(log).count("validate"), 1); // run by tarnwickd, once
+    QCOMPARE(readFile(cfg), ownCfg);
+    QVERIFY(world.politeEnds().contains(QStringLiteral("SIGTERM %1").arg(first)));
+    QTRY_COMPARE_WITH_TIMEOUT(world.runningServers().size(), 1, patience); // tarnwickd started it again
+    QVERIFY(world.runningServers().front() != first);
 }
 
 QTEST_MAIN(ServerInstallWindow)

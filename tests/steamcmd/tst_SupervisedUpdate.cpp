@@ -4,13 +4,17 @@
 // The console stand-in is the server of a demo copy; the SteamCMD stand-in installs a copy of it.
 #include "HeadlessWorld.h"
 #include "StandinRecords.h"
+#include "SteamCmdWorld.h"
 #include "core/settings/Settings.h"
 #include "core/supervision/SupervisedUpdate.h"
 #include "core/supervision/Supervision.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <csignal>
 
 using namespace tw;
 using namespace tw::test;
@@ -18,35 +22,6 @@ using namespace tw::test;
 namespace {
 
 const QString tarnwick = QStringLiteral(TARNWICK_PROGRAM);
-
-QByteArray options(const QString& port, const QString& steamCmd) {
-    return "[Server]\nPort=" + port.toUtf8() + "\nMap=de_dust\nAlwaysUp=1\n" +
-           "[Schedule]\nDays=1111111\nAllWeek=1\nStartHour=0\nStartMinute=00\nStopHour=23\nStopMinute=59\n"
-           "Enable=1\n[SteamCMD]\nPath=" +
-           QFile::encodeName(steamCmd) + "\n";
-}
-
-// The SteamCMD stand-in's options: slow progress, and the console stand-in as the server it installs.
-QStringList steamCmdOptions(const QString& serverImage, const QString& log) {
-    return {QStringLiteral("STEAMCMD_STANDIN_SERVER=") + serverImage,
-            QStringLiteral("STEAMCMD_STANDIN_PROGRESS=20"), QStringLiteral("STEAMCMD_STANDIN_LINE_MS=40"),
-            QStringLiteral("STEAMCMD_STANDIN_LOG=") + log};
-}
-
-void useHere(const QStringList& variables) {
-    for (const QString& variable : variables)
-        qputenv(variable.section(u'=', 0, 0).toUtf8().constData(), variable.section(u'=', 1).toUtf8());
-}
-
-// A copy of the installed server program, for the SteamCMD stand-in to install (it cannot copy a
-// file over itself).
-QString serverImage(const HeadlessWorld& world) {
-    const QString image = world.launcherFolder() + QStringLiteral("/server-image");
-    QFile::remove(image);
-    if (!QFile::copy(world.serverProgram(), image))
-        qFatal("cannot copy the server program");
-    return image;
-}
 
 } // namespace
 
@@ -57,13 +32,14 @@ private slots:
     void commandLineUpdate_data();
     void commandLineUpdate();
     void commandLineInstall();
+    void commandLineCtrlCCancels();
 };
 
 void tst_SupervisedUpdate::nothingStartsTheServerDuringTheUpdate() {
     HeadlessWorld world;
     world.useInThisProcess();
-    world.writeOptions(options(world.port(), QStringLiteral(STANDIN_STEAMCMD)));
-    useHere(steamCmdOptions(serverImage(world), world.launcherFolder() + QStringLiteral("/steamcmd.log")));
+    world.writeOptions(updateOptions(world.port()));
+    useHere(steamCmdOptions(world, world.launcherFolder() + QStringLiteral("/steamcmd.log")));
     const QByteArray ownCfg = readFile(world.halfLife() + QStringLiteral("/cstrike/server.cfg"));
 
     Settings settings(world.launcherFolder());
@@ -131,9 +107,9 @@ void tst_SupervisedUpdate::commandLineUpdate_data() {
 void tst_SupervisedUpdate::commandLineUpdate() {
     QFETCH(bool, throughTarnwickd);
     HeadlessWorld world;
-    world.writeOptions(options(world.port(), QStringLiteral(STANDIN_STEAMCMD)));
+    world.writeOptions(updateOptions(world.port()));
     const QString log = world.launcherFolder() + QStringLiteral("/steamcmd.log");
-    const QStringList extra = steamCmdOptions(serverImage(world), log);
+    const QStringList extra = steamCmdOptions(world, log);
     const QString cfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
     const QByteArray ownCfg = readFile(cfg);
     std::unique_ptr<Headless> headless;
@@ -168,10 +144,9 @@ void tst_SupervisedUpdate::commandLineUpdate() {
 
 void tst_SupervisedUpdate::commandLineInstall() {
     HeadlessWorld world;
-    world.writeOptions(options(world.port(), QStringLiteral(STANDIN_STEAMCMD)));
+    world.writeOptions(updateOptions(world.port()));
     const QString target = world.launcherFolder() + QStringLiteral("/new server");
-    QStringList extra =
-        steamCmdOptions(serverImage(world), world.launcherFolder() + QStringLiteral("/steamcmd.log"));
+    QStringList extra = steamCmdOptions(world, world.launcherFolder() + QStringLiteral("/steamcmd.log"));
     extra << QStringLiteral("STEAMCMD_STANDIN_FAIL_RUNS=1")
           << QStringLiteral("STEAMCMD_STANDIN_RUNS=") + world.launcherFolder() + QStringLiteral("/runs");
 
@@ -191,6 +166,35 @@ void tst_SupervisedUpdate::commandLineInstall() {
         world.environment(extra), QDir::rootPath());
     QCOMPARE(again.exitCode, 1);
     QVERIFY2(again.err.contains(QStringLiteral("is not empty")), qPrintable(again.err));
+}
+
+// Ctrl+C during `tarnwick update`: SteamCMD is ended and the operator's files are put back.
+void tst_SupervisedUpdate::commandLineCtrlCCancels() {
+    HeadlessWorld world;
+    world.writeOptions(updateOptions(world.port()));
+    const QString pidFile = world.launcherFolder() + QStringLiteral("/steamcmd.pid");
+    QStringList extra = steamCmdOptions(world, world.launcherFolder() + QStringLiteral("/steamcmd.log"));
+    extra << QStringLiteral("STEAMCMD_STANDIN_HANG=1") << QStringLiteral("STEAMCMD_STANDIN_PID=") + pidFile;
+    const QString cfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
+    const QByteArray ownCfg = readFile(cfg);
+
+    QProcess update;
+    update.setProcessEnvironment(world.environment(extra));
+    update.start(tarnwick, {QStringLiteral("update"), QStringLiteral("--validate"),
+                            QStringLiteral("--folder"), world.launcherFolder()});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += update.readAllStandardOutput()).contains("downloading"), patience);
+    const qint64 steamCmd = readFile(pidFile).trimmed().toLongLong();
+    QVERIFY(platform::processIsAlive(steamCmd));
+    QCOMPARE(::kill(pid_t(update.processId()), SIGINT), 0);
+    QVERIFY(update.waitForFinished(patience));
+    QCOMPARE(update.exitCode(), 1);
+    const QString err = QString::fromUtf8(update.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("SteamCMD was ended during run 1")), qPrintable(err));
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::processIsAlive(steamCmd), patience);
+    QCOMPARE(readFile(cfg), ownCfg);
+    QVERIFY(readFile(cfg + QStringLiteral(".update")).contains("shipped with build 1"));
+    QVERIFY(!QFileInfo::exists(world.halfLife() + QStringLiteral("/tarnwick-update-copies")));
 }
 
 QTEST_GUILESS_MAIN(tst_SupervisedUpdate)

@@ -3,6 +3,7 @@
 #include "core/settings/Settings.h"
 #include "core/steamcmd/ServerUpdate.h"
 #include "core/steamcmd/SteamCmdLocation.h"
+#include "core/supervision/RemoteUpdate.h"
 #include "core/supervision/SupervisedUpdate.h"
 #include "core/supervision/Supervision.h"
 #include "gui/common/WindowMessages.h"
@@ -35,12 +36,8 @@ ServerInstaller::ServerInstaller(ServerInstallWidgets widgets, Supervision& supe
     connect(m_widgets.mnuInstallServer, &QAction::triggered, this, &ServerInstaller::installServer);
     connect(m_widgets.cmdInstallServer, &QPushButton::clicked, this, &ServerInstaller::installServer);
     connect(m_widgets.mnuUpdateServer, &QAction::triggered, this, &ServerInstaller::updateServer);
-    const auto showProgress = [this](const SteamCmdProgress& progress) {
-        if (m_progress)
-            m_progress->showProgress(progress);
-    };
-    connect(m_update, &SupervisedUpdate::progress, this, showProgress);
-    connect(m_install, &ServerUpdate::progress, this, showProgress);
+    connect(m_update, &SupervisedUpdate::progress, this, &ServerInstaller::showProgress);
+    connect(m_install, &ServerUpdate::progress, this, &ServerInstaller::showProgress);
     connect(m_update, &SupervisedUpdate::finished, this,
             [this](const ServerUpdateResult& result) { finished(result, {}); });
     connect(m_install, &ServerUpdate::finished, this,
@@ -64,7 +61,7 @@ void ServerInstaller::keepSteamCmd(const QString& path) {
 }
 
 void ServerInstaller::installServer() {
-    if (m_install->running() || m_update->running())
+    if (busy())
         return;
     auto* dialog = new SteamCmdDialog(SteamCmdDialog::Kind::Install, steamCmdNow(),
                                       whereToGetSteamCmdText(onWindows()), m_widgets.window);
@@ -92,32 +89,54 @@ void ServerInstaller::installServer() {
 }
 
 void ServerInstaller::updateServer() {
-    if (m_install->running() || m_update->running())
+    if (busy())
         return;
-    if (!m_supervision.supervises()) {
-        m_messages.showMessage(m_supervision.holder().isEmpty()
-                                   ? QStringLiteral("No Half-Life folder is set.")
-                                   : m_supervision.holder() +
-                                         QStringLiteral(". Update it with \"tarnwick update\"."),
-                               QMessageBox::Information);
+    // while another program supervises the folder, that program updates it
+    const bool here = m_supervision.supervises();
+    if (!here && m_supervision.holder().isEmpty()) {
+        m_messages.showMessage(QStringLiteral("No Half-Life folder is set."), QMessageBox::Information);
         return;
     }
     auto* dialog = new SteamCmdDialog(SteamCmdDialog::Kind::Update, steamCmdNow(),
-                                      whereToGetSteamCmdText(onWindows()), m_widgets.window);
+                                      whereToGetSteamCmdText(onWindows()), m_widgets.window, here);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &SteamCmdDialog::steamCmdBrowseRequested, dialog, [this, dialog] {
         if (const QString file = m_chooseFile(); !file.isEmpty())
             dialog->setSteamCmd(file);
     });
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        keepSteamCmd(dialog->steamCmd());
-        showProgressDialog(QStringLiteral("Updating the server"), [this] { m_update->cancel(); });
-        if (const QString why = m_update->start(dialog->validate()); !why.isEmpty()) {
+    connect(dialog, &QDialog::accepted, this, [this, dialog, here] {
+        QString why;
+        if (here) {
+            keepSteamCmd(dialog->steamCmd());
+            showProgressDialog(QStringLiteral("Updating the server"), [this] { m_update->cancel(); });
+            why = m_update->start(dialog->validate());
+        } else {
+            m_remote = new RemoteUpdate(m_settings.value().halfLifePath, this);
+            connect(m_remote, &RemoteUpdate::progress, this, &ServerInstaller::showProgress);
+            connect(m_remote, &RemoteUpdate::finished, this, [this](const ServerUpdateResult& result) {
+                m_remote->deleteLater();
+                finished(result, {});
+            });
+            showProgressDialog(QStringLiteral("Updating the server"), [this] { m_remote->cancel(); });
+            why = m_remote->start(dialog->validate());
+            if (!why.isEmpty())
+                m_remote->deleteLater();
+        }
+        if (!why.isEmpty()) {
             m_progress->deleteLater();
             m_messages.showMessage(why, QMessageBox::Warning);
         }
     });
     dialog->open();
+}
+
+bool ServerInstaller::busy() const {
+    return m_install->running() || m_update->running() || (m_remote && m_remote->running());
+}
+
+void ServerInstaller::showProgress(const SteamCmdProgress& progress) {
+    if (m_progress)
+        m_progress->showProgress(progress);
 }
 
 void ServerInstaller::showProgressDialog(const QString& title, const std::function<void()>& cancel) {

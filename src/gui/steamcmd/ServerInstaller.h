@@ -11,6 +11,7 @@ class QWidget;
 
 namespace tw {
 
+class RemoteUpdate;
 class ServerUpdate;
 class Settings;
 class SteamCmdProgressDialog;
@@ -18,6 +19,7 @@ class Supervision;
 class SupervisedUpdate;
 class WindowMessages;
 struct ServerUpdateResult;
+struct SteamCmdProgress;
 
 // The main window's controls for installing and updating the server.
 struct ServerInstallWidgets {
@@ -29,7 +31,8 @@ struct ServerInstallWidgets {
 
 // "Install Server…" and "Update Server": asks for the folder, "Validate" and SteamCMD (kept in the
 // settings), shows the progress with Cancel, and tells the outcome. The update runs under
-// supervision (SupervisedUpdate); an installed folder is handed on to be opened as Find opens one.
+// supervision (SupervisedUpdate), or by the program that supervises the folder when that is another
+// one (RemoteUpdate); an installed folder is handed on to be opened as Find opens one.
 class ServerInstaller final : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +51,8 @@ signals:
     void installed(const QString& folder);
 
 private:
+    bool busy() const;
+    void showProgress(const SteamCmdProgress& progress);
     QString steamCmdNow() const;
     void keepSteamCmd(const QString& path);
     void showProgressDialog(const QString& title, const std::function<void()>& cancel);
@@ -60,6 +65,7 @@ private:
     std::function<QString()> m_chooseFile;
     SupervisedUpdate* m_update = nullptr;
     ServerUpdate* m_install = nullptr;
+    QPointer<RemoteUpdate> m_remote; // an update run by the program that supervises the folder
     QString m_installFolder;
     QPointer<SteamCmdProgressDialog> m_progress;
 };

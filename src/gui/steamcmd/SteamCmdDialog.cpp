@@ -23,7 +23,8 @@ QWidget* browseRow(QLineEdit* edit, QPushButton* browse, QWidget* parent) {
 }
 } // namespace
 
-SteamCmdDialog::SteamCmdDialog(Kind kind, const QString& steamCmd, const QString& whereToGet, QWidget* parent)
+SteamCmdDialog::SteamCmdDialog(Kind kind, const QString& steamCmd, const QString& whereToGet, QWidget* parent,
+                               bool chooseSteamCmd)
     : QDialog(parent) {
     const bool install = kind == Kind::Install;
     setObjectName(install ? QStringLiteral("dlgInstallServer") : QStringLiteral("dlgUpdateServer"));
@@ -50,20 +51,27 @@ SteamCmdDialog::SteamCmdDialog(Kind kind, const QString& steamCmd, const QString
 
     m_steamCmd = new QLineEdit(steamCmd, this);
     m_steamCmd->setObjectName(QStringLiteral("txtSteamCmd"));
-    auto* browse = new QPushButton(QStringLiteral("Browse…"), this);
-    browse->setObjectName(QStringLiteral("cmdBrowseSteamCmd"));
-    browse->setAccessibleName(QStringLiteral("Browse for SteamCMD"));
-    connect(browse, &QPushButton::clicked, this, &SteamCmdDialog::steamCmdBrowseRequested);
-    auto* label = new QLabel(QStringLiteral("SteamCMD:"), this);
-    label->setBuddy(m_steamCmd);
-    form->addRow(label, browseRow(m_steamCmd, browse, this));
-
     m_help = new QLabel(whereToGet, this);
     m_help->setObjectName(QStringLiteral("lblSteamCmdHelp"));
-    m_help->setWordWrap(true);
-    m_help->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(m_help);
-    connect(m_steamCmd, &QLineEdit::textChanged, this, &SteamCmdDialog::showHelp);
+    if (chooseSteamCmd) {
+        auto* browse = new QPushButton(QStringLiteral("Browse…"), this);
+        browse->setObjectName(QStringLiteral("cmdBrowseSteamCmd"));
+        browse->setAccessibleName(QStringLiteral("Browse for SteamCMD"));
+        connect(browse, &QPushButton::clicked, this, &SteamCmdDialog::steamCmdBrowseRequested);
+        auto* label = new QLabel(QStringLiteral("SteamCMD:"), this);
+        label->setBuddy(m_steamCmd);
+        form->addRow(label, browseRow(m_steamCmd, browse, this));
+        m_help->setWordWrap(true);
+        m_help->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(m_help);
+        connect(m_steamCmd, &QLineEdit::textChanged, this, &SteamCmdDialog::showHelp);
+    } else {
+        m_steamCmd->hide();
+        m_help->setText(
+            QStringLiteral("The program that supervises this server runs the update with its own SteamCMD."));
+        m_help->setWordWrap(true);
+        form->addRow(m_help);
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)
@@ -71,7 +79,8 @@ SteamCmdDialog::SteamCmdDialog(Kind kind, const QString& steamCmd, const QString
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
-    showHelp();
+    if (chooseSteamCmd)
+        showHelp();
 }
 
 void SteamCmdDialog::showHelp() {

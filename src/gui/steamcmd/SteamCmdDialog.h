@@ -16,7 +16,9 @@ class SteamCmdDialog final : public QDialog {
 public:
     enum class Kind { Install, Update };
     // `steamCmd`: the one found or chosen, empty when none; `whereToGet`: shown while the field is empty.
-    SteamCmdDialog(Kind kind, const QString& steamCmd, const QString& whereToGet, QWidget* parent);
+    // Without `chooseSteamCmd` there is no SteamCMD field (another program runs the update with its own).
+    SteamCmdDialog(Kind kind, const QString& steamCmd, const QString& whereToGet, QWidget* parent,
+                   bool chooseSteamCmd = true);
 
     QString folder() const;
     bool validate() const;
