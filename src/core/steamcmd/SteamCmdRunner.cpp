@@ -11,14 +11,16 @@ namespace tw {
 
 namespace {
 constexpr int endWaitMs = 5000;
-}
+constexpr int outputPollMs = 100;
+} // namespace
 
 SteamCmdRunner::SteamCmdRunner(QObject* parent)
     : QObject(parent) {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardInputFile(QProcess::nullDevice());
     startInOwnGroup(m_process);
-    connect(&m_process, &QProcess::readyReadStandardOutput, this, &SteamCmdRunner::readOutput);
+    m_outputPoll.setInterval(outputPollMs);
+    connect(&m_outputPoll, &QTimer::timeout, this, &SteamCmdRunner::readOutput);
     connect(&m_process, &QProcess::finished, this, &SteamCmdRunner::runEnded);
     connect(&m_process, &QProcess::errorOccurred, this, &SteamCmdRunner::startFailed);
 }
@@ -64,6 +66,22 @@ void SteamCmdRunner::startRun() {
     m_lastError.clear();
     m_pending.clear();
     emit progress(m_progress);
+    m_output.close();
+    if (!m_output.fileName().isEmpty())
+        QFile::remove(m_output.fileName()); // the last run's output, read to its end
+    const QString outputPath =
+        m_outputFolder.filePath(QStringLiteral("steamcmd-run-%1.txt").arg(m_progress.run));
+    QFile made(outputPath);
+    if (!m_outputFolder.isValid() || !made.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        finish(false, QStringLiteral("SteamCMD was not started: no temporary folder for its output (%1).")
+                          .arg(m_outputFolder.errorString()));
+        return;
+    }
+    made.close();
+    m_output.setFileName(outputPath);
+    m_output.open(QIODevice::ReadOnly);
+    m_process.setStandardOutputFile(outputPath, QIODevice::Append);
+    m_outputPoll.start();
     m_process.start(m_request.program, argumentsFor(m_request));
 }
 
@@ -77,7 +95,7 @@ void SteamCmdRunner::cancel() {
 // Lines read together are told together: the progress of the last progress line of what a read
 // brought (SteamCMD can print thousands of them in a second), so only that one is read in full.
 void SteamCmdRunner::readOutput() {
-    m_pending += m_process.readAllStandardOutput();
+    m_pending += m_output.readAll();
     const char* const bytes = m_pending.constData();
     const qsizetype size = m_pending.size();
     const bool linesWanted = isSignalConnected(QMetaMethod::fromSignal(&SteamCmdRunner::outputLine));
@@ -134,6 +152,8 @@ void SteamCmdRunner::startFailed(QProcess::ProcessError error) {
 void SteamCmdRunner::runEnded(int, QProcess::ExitStatus status) {
     if (m_finished)
         return;
+    m_outputPoll.stop();
+    readOutput();
     if (!m_pending.isEmpty()) { // a last line with no line end
         if (isSignalConnected(QMetaMethod::fromSignal(&SteamCmdRunner::outputLine)))
             emit outputLine(QString::fromUtf8(m_pending));
@@ -174,6 +194,8 @@ void SteamCmdRunner::runEnded(int, QProcess::ExitStatus status) {
 }
 
 void SteamCmdRunner::finish(bool complete, const QString& message) {
+    m_outputPoll.stop();
+    m_output.close();
     m_finished = true;
     emit finished(complete, message, m_cancelled);
 }

@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace tw {
 
@@ -27,7 +30,9 @@ struct SteamCmdProgress {
 
 // Runs SteamCMD (an argument vector, never a shell) until the server in the folder is complete: again
 // while the server program or cstrike/liblist.gam is missing or SteamCMD said "Error! App '90' state is
-// 0x...", at most maxRuns times.
+// 0x...", at most maxRuns times. SteamCMD writes its output line by line, thousands of progress lines
+// a minute: it goes to a file in a temporary folder, read every tenth of a second, so the launcher
+// wakes ten times a second rather than once a line.
 class SteamCmdRunner final : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +66,9 @@ private:
 
     SteamCmdRequest m_request;
     QProcess m_process;
+    QTemporaryDir m_outputFolder;
+    QFile m_output; // this run's output, read as it grows
+    QTimer m_outputPoll;
     QByteArray m_pending; // output after the last line end
     SteamCmdProgress m_progress;
     QString m_lastError; // the state of this run's "Error! App '90' state is ..." line
