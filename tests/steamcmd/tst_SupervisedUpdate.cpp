@@ -6,6 +6,7 @@
 #include "StandinRecords.h"
 #include "SteamCmdWorld.h"
 #include "core/settings/Settings.h"
+#include "core/steamcmd/SteamCmdLocation.h"
 #include "core/supervision/SupervisedUpdate.h"
 #include "core/supervision/Supervision.h"
 #include "platform/Platform.h"
@@ -29,6 +30,7 @@ class tst_SupervisedUpdate : public QObject {
     Q_OBJECT
 private slots:
     void nothingStartsTheServerDuringTheUpdate();
+    void noSteamCmdLeavesTheServerRunning();
     void commandLineUpdate_data();
     void commandLineUpdate();
     void commandLineInstall();
@@ -94,6 +96,34 @@ void tst_SupervisedUpdate::nothingStartsTheServerDuringTheUpdate() {
     // released: the schedule and "Always Up" start it again, once
     QTRY_COMPARE_WITH_TIMEOUT(world.runningServers().size(), 1, patience);
     QCOMPARE(world.startCount(), startsBefore + 1);
+    supervision.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(world.runningServers(), QList<qint64>{}, patience);
+}
+
+void tst_SupervisedUpdate::noSteamCmdLeavesTheServerRunning() {
+    HeadlessWorld world;
+    world.useInThisProcess();
+    const QString missing = world.launcherFolder() + QStringLiteral("/no-steamcmd/steamcmd");
+    world.writeOptions("[Server]\nPort=" + world.port().toUtf8() +
+                       "\nMap=de_dust\n[SteamCMD]\nPath=" + QFile::encodeName(missing) + "\n");
+    Settings settings(world.launcherFolder());
+    QVERIFY(!settings.load());
+    SupervisionSetup setup;
+    setup.serverLogFolder = world.dataFolder();
+    Supervision supervision(settings, setup);
+    SupervisedUpdate update(supervision, settings);
+    QVERIFY(!supervision.start());
+    QTRY_COMPARE_WITH_TIMEOUT(world.runningServers().size(), 1, patience);
+    const qint64 server = world.runningServers().front();
+
+    if (!findSteamCmd(steamCmdPlacesHere({})).isEmpty())
+        QSKIP("this machine has a SteamCMD where it is looked for");
+    const QString why = update.start(true);
+    QVERIFY2(why.contains(QStringLiteral("was not found")), qPrintable(why));
+    QVERIFY(!update.running());
+    QVERIFY(!supervision.held());
+    QCOMPARE(world.runningServers(), QList<qint64>{server});
+    QCOMPARE(world.politeEnds(), QStringList{});
     supervision.stop();
     QTRY_COMPARE_WITH_TIMEOUT(world.runningServers(), QList<qint64>{}, patience);
 }

@@ -4,6 +4,7 @@
 #include "core/steamcmd/SteamCmdLocation.h"
 #include "core/supervision/Supervision.h"
 
+#include <QOperatingSystemVersion>
 #include <QPointer>
 
 namespace tw {
@@ -40,6 +41,13 @@ QString SupervisedUpdate::start(bool validate) {
     if (!m_supervision.supervises())
         return m_supervision.holder().isEmpty() ? QStringLiteral("No Half-Life folder is set.")
                                                 : m_supervision.holder();
+    // a server is not stopped for an update that cannot run
+    const QString chosen = m_settings.value().steamCmdPath;
+    m_steamCmd = findSteamCmd(steamCmdPlacesHere(chosen));
+    if (m_steamCmd.isEmpty())
+        return chosen.isEmpty() ? whereToGetSteamCmdText(QOperatingSystemVersion::currentType() ==
+                                                         QOperatingSystemVersion::Windows)
+                                : steamCmdProblem(chosen);
     m_running = true;
     m_cancelled = false;
     m_validate = validate;
@@ -71,9 +79,7 @@ void SupervisedUpdate::waitForServerEnd() {
     const ServerSettings& settings = m_settings.value();
     ServerUpdateRequest request;
     request.kind = ServerUpdateRequest::Kind::Update;
-    request.steamCmd = findSteamCmd(steamCmdPlacesHere(settings.steamCmdPath));
-    if (request.steamCmd.isEmpty() && !settings.steamCmdPath.isEmpty())
-        request.steamCmd = settings.steamCmdPath; // the run tells why the choice cannot run
+    request.steamCmd = m_steamCmd;
     request.folder = settings.halfLifePath;
     request.mod = settings.mod;
     request.validate = m_validate;

@@ -25,7 +25,8 @@ public:
     ~SupervisedUpdate() override;
 
     // Begins; why not, when it cannot begin (another update runs, another program supervises the
-    // folder). A later failure is told by finished.
+    // folder, no SteamCMD can be run): the server is then left as it is. A later failure is told by
+    // finished.
     QString start(bool validate);
     // Ends SteamCMD; the files are put back and supervision released, then finished follows.
     void cancel();
@@ -51,6 +52,7 @@ private:
     ServerUpdate* m_update = nullptr;
     QTimer m_endPoll;
     QElapsedTimer m_endWait;
+    QString m_steamCmd; // found when the update began
     bool m_validate = false;
     bool m_running = false;
     bool m_cancelled = false;
