@@ -9,4 +9,5 @@ include(cmake/CrossGTest.cmake)
 
 add_subdirectory(src/platform)
 add_subdirectory(tools/standin-server)
+add_subdirectory(tools/steamcmd-standin)
 add_subdirectory(tests/platform)

@@ -1,6 +1,7 @@
 #include "app/ControlCommand.h"
 
 #include "BuildConfig.h"
+#include "app/UpdateCommand.h"
 #include "core/control/ControlClient.h"
 #include "core/files/LauncherFiles.h"
 #include "core/files/LauncherFolder.h"
@@ -208,6 +209,8 @@ int run(const Invocation& invocation) {
 } // namespace
 
 std::optional<int> runControlCommand(int argc, char** argv) {
+    if (const std::optional<int> status = runUpdateCommand(argc, argv))
+        return status;
     if (argc < 2 || !namesACommand(argv[1]))
         return std::nullopt;
     platform::useParentConsole();

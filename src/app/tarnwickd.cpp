@@ -11,6 +11,7 @@
 #include "core/service/StopSignals.h"
 #include "core/settings/Settings.h"
 #include "core/supervision/LaunchValues.h"
+#include "core/supervision/SupervisedUpdate.h"
 #include "core/supervision/Supervision.h"
 
 #include <QCommandLineParser>
@@ -95,6 +96,10 @@ int main(int argc, char* argv[]) {
                      [](const QString& text) { tell(stdout, text); });
     QObject::connect(&supervision, &tw::Supervision::startFailed, &app,
                      [](const QString& text) { tell(stderr, text); });
+    // "tarnwick update" reaches it through the control socket; its outcome is told here too
+    tw::SupervisedUpdate update(supervision, settings);
+    QObject::connect(&update, &tw::SupervisedUpdate::finished, &app,
+                     [](const tw::ServerUpdateResult& result) { tell(stdout, result.message); });
     QObject::connect(&supervision.output(), &tw::ServerOutputCapture::runStarted, &app,
                      [](const QString& log, const QString& problem) {
                          tell(stdout, problem.isEmpty()

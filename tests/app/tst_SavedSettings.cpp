@@ -49,6 +49,7 @@ void tst_SavedSettings::iniKeepsEveryText() {
     settings.map = text;
     settings.heapSize = text;
     settings.schedule.startHour = text;
+    settings.steamCmdPath = text;
     settings.lan = Qt::PartiallyChecked;
     settings.alwaysUp = Qt::Checked;
     settings.schedule.days = {Qt::Checked,   Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked,

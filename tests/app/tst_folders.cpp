@@ -231,7 +231,7 @@ void FoldersTest::foundServerIsOffered_data() {
     QTest::addColumn<bool>("serverInstalled");
     QTest::addColumn<bool>("offered");
     QTest::newRow("no folder, server found") << false << true << true;
-    QTest::newRow("no folder, nothing found") << false << false << false;
+    QTest::newRow("no folder, nothing found: an install is offered") << false << false << true;
     QTest::newRow("folder set") << true << true << false;
 }
 
@@ -253,7 +253,10 @@ void FoldersTest::foundServerIsOffered() {
 
     QCOMPARE(prompts.texts(), QStringList{});
     QCOMPARE(control<QWidget>(*form, "fraFoundServer").isVisibleTo(form.get()), offered);
-    if (offered) {
+    QCOMPARE(control<QPushButton>(*form, "cmdInstallServer").isVisibleTo(form.get()),
+             offered && !serverInstalled);
+    QCOMPARE(control<QPushButton>(*form, "cmdUseServer").isVisibleTo(form.get()), offered && serverInstalled);
+    if (offered && serverInstalled) {
         QCOMPARE(control<QLabel>(*form, "lblFoundServer").text(),
                  QStringLiteral("Found a server in ") +
                      QDir::toNativeSeparators(home.root() + QStringLiteral("/hlds")));

@@ -46,6 +46,7 @@ struct ServerSettings {
     bool restartIfHung = false;
     ScheduleSettings schedule;
     AlertSettings alerts;
+    QString steamCmdPath; // SteamCMD as the operator chose it; empty: looked for where it usually is
 
     bool operator==(const ServerSettings&) const = default;
 };

@@ -123,6 +123,7 @@ const std::vector<IniKey>& iniKeys() {
              s.alerts.off = v.split(u',', Qt::SkipEmptyParts);
              return true;
          }},
+        textKey("SteamCMD", "Path", &ServerSettings::steamCmdPath),
     };
     return keys;
 }

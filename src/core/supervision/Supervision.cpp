@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QSysInfo>
+#include <utility>
 
 namespace tw {
 
@@ -206,6 +207,9 @@ QJsonObject Supervision::answer(const QJsonObject& request) {
         reply.insert(QStringLiteral("events"), m_incidents->history());
         return reply;
     }
+    if (m_moreCommands)
+        if (QJsonObject more = m_moreCommands(request); !more.isEmpty())
+            return more;
     return failed(QStringLiteral("Unknown command \"%1\".").arg(command));
 }
 
@@ -222,6 +226,9 @@ std::optional<StartRefusal> Supervision::start() {
     if (!supervises())
         return forward(QStringLiteral("start"));
     m_restartPoll.stop();
+    if (m_held)
+        return StartRefusal{
+            QStringLiteral("The server is being updated; it can be started when the update is over.")};
     const ServerSettings& settings = m_settings.value();
     if (settings.map.isEmpty())
         return StartRefusal{QStringLiteral("Please select starting map"), true, true};
@@ -262,6 +269,7 @@ void Supervision::stop() {
         return;
     }
     m_restartPoll.stop();
+    m_startAfterHold = false; // the operator's Stop outlasts an update's hold
     m_supervisor->stop();
 }
 
@@ -290,7 +298,7 @@ void Supervision::startWhenEnded() {
 }
 
 void Supervision::scheduleTick() {
-    if (!supervises())
+    if (!supervises() || m_held)
         return;
     const schedule::ScheduleDecision decision =
         schedule::CheckSchedule(scheduleInputsOf(m_settings.value().schedule, now()));
@@ -303,6 +311,31 @@ void Supervision::suspend() {
     m_restartPoll.stop();
     m_supervisor->watchdogTimer().stop();
     m_supervisor->scheduleTimer().stop();
+}
+
+void Supervision::hold() {
+    if (m_held)
+        return;
+    m_startAfterHold = m_supervisor->serverUp() || m_supervisor->keepsUp() ||
+                       m_supervisor->scheduleTimer().isActive() || m_restartPoll.isActive();
+    m_held = true;
+    m_restartPoll.stop();
+    m_supervisor->stop();
+    showState(QStringLiteral("Tarnwick: Updating the server"));
+}
+
+std::optional<StartRefusal> Supervision::release() {
+    if (!m_held)
+        return std::nullopt;
+    m_held = false;
+    showState(idleText());
+    if (!std::exchange(m_startAfterHold, false))
+        return std::nullopt;
+    return start();
+}
+
+void Supervision::addCommands(std::function<QJsonObject(const QJsonObject&)> handler) {
+    m_moreCommands = std::move(handler);
 }
 
 QJsonObject Supervision::status() {

@@ -81,6 +81,18 @@ public:
     // Neither the schedule nor the watchdog acts from now on; a running server keeps running.
     void suspend();
 
+    // Holds supervision while the server's files are updated: this folder's server is stopped as
+    // "Stop Server" stops it, and until release() neither "Always Up", the schedule nor a hang
+    // restart starts it, and every start is refused.
+    void hold();
+    // Ends the hold, and starts the server again as "Start Server" does when it ran or was kept up
+    // before the hold (and no Stop came meanwhile). Why it did not start, when so.
+    std::optional<StartRefusal> release();
+    bool held() const { return m_held; }
+    // Commands beyond the server's own for the control socket: `handler` answers those it knows and
+    // gives an empty object for the others.
+    void addCommands(std::function<QJsonObject(const QJsonObject&)> handler);
+
     // True while this program supervises the folder of the settings; false while another one does
     // (holder() names it) or no folder is set.
     bool supervises() const;
@@ -132,6 +144,9 @@ private:
     QString m_stateText;
     QString m_lastAnswer;
     QString* m_answerFailure = nullptr; // while a control socket's start runs: where its failure goes
+    bool m_held = false;                // an update holds supervision
+    bool m_startAfterHold = false;      // the server ran or was kept up when the hold began
+    std::function<QJsonObject(const QJsonObject&)> m_moreCommands;
 };
 
 } // namespace tw

@@ -56,6 +56,7 @@ Form1::Form1(Environment environment, QWidget* parent)
     setUpSettingsView();
     setUpTrayAndVersionCheck();
     setUpServerOutput();
+    setUpServerInstall();
     connectShellControls();
     connectSupervision();
 }

@@ -32,6 +32,7 @@ class Scheduler;
 class TrayWiring;
 class VersionCheck;
 class ServerConsole;
+class ServerInstaller;
 class ServerOutputCapture;
 class Settings;
 class SettingsView;
@@ -79,6 +80,7 @@ public:
     TrayWiring& tray() { return *m_tray; }
     VersionCheck& versionCheck() { return *m_versionCheck; }
     ServerConsole& console() { return *m_console; }
+    ServerInstaller& installer() { return *m_installer; }
     ServerOutputCapture& serverOutput() { return m_supervision->output(); }
 
     // Start-up load: runs once before the window is first shown.
@@ -121,6 +123,7 @@ private:
     void setUpStatusBar();
     void setUpEditors();
     void setUpTrayAndVersionCheck();
+    void setUpServerInstall();
     // Empties the editors' lists: lstMapCycle, lstMotd and cmbMap.
     void ClearEditorLists();
     void fillModList(const QStringList& mods);
@@ -152,6 +155,7 @@ private:
     TrayWiring* m_tray = nullptr;
     VersionCheck* m_versionCheck = nullptr;
     ServerConsole* m_console = nullptr;
+    ServerInstaller* m_installer = nullptr;
 };
 
 } // namespace tw

@@ -5,6 +5,7 @@
 #include "ui_Form1.h"
 
 #include <QDir>
+#include <QPushButton>
 
 namespace tw {
 
@@ -12,8 +13,17 @@ void Form1::offerFoundServer() {
     if (!m_session->halfLifePath().isEmpty())
         return;
     const QStringList found = findServerFolders(m_env.serverSearch);
-    if (found.isEmpty())
+    QPushButton& install = *m_ui->fraFoundServer->findChild<QPushButton*>(QStringLiteral("cmdInstallServer"));
+    if (found.isEmpty()) { // nothing to use: an install is offered instead
+        m_ui->lblFoundServer->setText(
+            QStringLiteral("No server was found where servers are usually installed."));
+        m_ui->cmdUseServer->hide();
+        install.show();
+        m_ui->fraFoundServer->show();
         return;
+    }
+    m_ui->cmdUseServer->show();
+    install.hide();
     m_foundServer = found.front();
     const QString offer = QStringLiteral("Found a server in ") + QDir::toNativeSeparators(m_foundServer);
     m_ui->lblFoundServer->setText(offer);
