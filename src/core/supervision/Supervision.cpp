@@ -1,7 +1,6 @@
 #include "core/supervision/Supervision.h"
 
 #include "core/control/ControlClient.h"
-#include "core/hangprobe/HangRestart.h"
 #include "core/process/FolderServers.h"
 #include "core/process/ProgramStart.h"
 #include "core/process/RunStateText.h"
@@ -11,6 +10,7 @@
 #include "core/process/ServerStartRequest.h"
 #include "core/settings/Settings.h"
 #include "core/supervision/FolderClaim.h"
+#include "core/supervision/HangRestart.h"
 #include "core/supervision/LaunchValues.h"
 
 #include <QCoreApplication>

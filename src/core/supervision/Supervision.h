@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/hangprobe/HangProbe.h"
+#include "core/net/HangProbe.h"
 #include "core/process/Supervisor.h"
 #include "core/schedule/ScheduleRules.h"
 #include "core/settings/ServerSettings.h"

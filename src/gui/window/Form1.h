@@ -2,7 +2,7 @@
 
 #include "core/files/ErrorControl.h"
 #include "core/files/ServerFinder.h"
-#include "core/hangprobe/HangProbe.h"
+#include "core/net/HangProbe.h"
 #include "core/process/Supervisor.h"
 #include "core/session/LauncherSession.h"
 #include "core/supervision/Supervision.h"
