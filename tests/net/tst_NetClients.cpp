@@ -55,10 +55,10 @@ private:
             const QNetworkDatagram request = m_socket.receiveDatagram();
             requests << request.data();
             const QByteArray bytes = request.data();
-            const QList<QByteArray>& replies = bytes == rconChallengeRequest()   ? onChallengeRequest
+            const QList<QByteArray>& replies = bytes == rconChallengeRequest() ? onChallengeRequest
                                                : bytes.startsWith(QByteArray(header + "rcon ")) ? onCommand
-                                               : bytes.endsWith(header)            ? onQuery
-                                                                                   : onChallengedQuery;
+                                               : bytes.endsWith(header)                         ? onQuery
+                                                                        : onChallengedQuery;
             for (const QByteArray& reply : replies)
                 m_socket.writeDatagram(request.makeReply(reply));
         }
@@ -86,16 +86,17 @@ private slots:
 void tst_NetClients::rconReplies_data() {
     QTest::addColumn<QList<QByteArray>>("onChallengeRequest");
     QTest::addColumn<QList<QByteArray>>("onCommand");
-    QTest::addColumn<QString>("reply");  // empty: fails
-    QTest::addColumn<QString>("error");  // a piece of the error
+    QTest::addColumn<QString>("reply"); // empty: fails
+    QTest::addColumn<QString>("error"); // a piece of the error
     QTest::addColumn<int>("commandsSent");
 
     const QList<QByteArray> challenge{header + "challenge rcon 4242\n"};
     QTest::newRow("one datagram") << challenge << QList<QByteArray>{text("Rcon: changelevel\n")}
                                   << QStringLiteral("Rcon: changelevel\n") << QString() << 1;
-    QTest::newRow("three datagrams")
-        << challenge << QList<QByteArray>{text("line 1\n"), text("line 2\n"), text("line 3\n")}
-        << QStringLiteral("line 1\nline 2\nline 3\n") << QString() << 1;
+    QTest::newRow("three datagrams") << challenge
+                                     << QList<QByteArray>{text("line 1\n"), text("line 2\n"),
+                                                          text("line 3\n")}
+                                     << QStringLiteral("line 1\nline 2\nline 3\n") << QString() << 1;
     QTest::newRow("a reply in parts")
         << challenge << QList<QByteArray>{part(9, 1, 2, "tail\n"), part(9, 0, 2, text("head "))}
         << QStringLiteral("head tail\n") << QString() << 1;
@@ -112,8 +113,8 @@ void tst_NetClients::rconReplies_data() {
     QTest::newRow("a challenge that is no number")
         << QList<QByteArray>{header + "challenge rcon xyz\n"} << QList<QByteArray>{} << QString()
         << QStringLiteral("malformed") << 0;
-    QTest::newRow("truncated reply") << challenge << QList<QByteArray>{QByteArray("\xff\xff\xff", 3)} << QString()
-                                     << QStringLiteral("malformed") << 1;
+    QTest::newRow("truncated reply") << challenge << QList<QByteArray>{QByteArray("\xff\xff\xff", 3)}
+                                     << QString() << QStringLiteral("malformed") << 1;
     QTest::newRow("bad challenge") << challenge << QList<QByteArray>{text("Bad challenge.\n")} << QString()
                                    << QStringLiteral("challenge") << 1;
 }
@@ -189,7 +190,8 @@ void tst_NetClients::datagramsFromElsewhereAreDropped() {
     // another port on this machine answers first, with a challenge and a reply
     QUdpSocket stranger;
     QVERIFY(stranger.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    stranger.writeDatagram(header + "challenge rcon 1\n", QHostAddress(QHostAddress::LocalHost), client.localPort());
+    stranger.writeDatagram(header + "challenge rcon 1\n", QHostAddress(QHostAddress::LocalHost),
+                           client.localPort());
     stranger.writeDatagram(text("forged\n"), QHostAddress(QHostAddress::LocalHost), client.localPort());
     QTRY_COMPARE_WITH_TIMEOUT(notes.size(), 1, 5000);
     QVERIFY2(notes.first().first().toString().contains(QString::number(stranger.localPort())),
@@ -223,8 +225,8 @@ void tst_NetClients::lists_data() {
     QTest::addColumn<QStringList>("names"); // of players or rules; empty with an error
     QTest::addColumn<QString>("error");
 
-    const QByteArray players = header + "D" + char(2) + char(0) + QByteArray("Alice\0", 6) + QByteArray(8, '\0') +
-                               char(1) + QByteArray("Bob\0", 4) + QByteArray(8, '\0');
+    const QByteArray players = header + "D" + char(2) + char(0) + QByteArray("Alice\0", 6) +
+                               QByteArray(8, '\0') + char(1) + QByteArray("Bob\0", 4) + QByteArray(8, '\0');
     const qsizetype cut = players.size() / 3;
     const QList<QByteArray> inParts{part(3, 0, 3, players.left(cut)), part(3, 1, 3, players.mid(cut, cut)),
                                     part(3, 2, 3, players.mid(2 * cut))};
@@ -236,13 +238,16 @@ void tst_NetClients::lists_data() {
         << playersKind << challenge << inParts + QList<QByteArray>{inParts[1]} + inParts
         << QStringList{QStringLiteral("Alice"), QStringLiteral("Bob")} << QString();
     QTest::newRow("rules") << int(ListKind::Rules) << challenge
-                           << QList<QByteArray>{header + "E" + QByteArray("\x01\x00mp_timelimit\0" "20\0", 18)}
+                           << QList<QByteArray>{header + "E" +
+                                                QByteArray("\x01\x00mp_timelimit\0"
+                                                           "20\0",
+                                                           18)}
                            << QStringList{QStringLiteral("mp_timelimit")} << QString();
-    QTest::newRow("answered without a challenge") << playersKind << QList<QByteArray>{players} << QList<QByteArray>{}
-                                                  << QStringList{QStringLiteral("Alice"), QStringLiteral("Bob")}
-                                                  << QString();
-    QTest::newRow("a second challenge") << playersKind << challenge << challenge << QStringList{}
-                                        << QStringLiteral("second challenge");
+    QTest::newRow("answered without a challenge")
+        << playersKind << QList<QByteArray>{players} << QList<QByteArray>{}
+        << QStringList{QStringLiteral("Alice"), QStringLiteral("Bob")} << QString();
+    QTest::newRow("a second challenge")
+        << playersKind << challenge << challenge << QStringList{} << QStringLiteral("second challenge");
     QTest::newRow("garbage") << playersKind << challenge << QList<QByteArray>{QByteArray("\x00\x01", 2)}
                              << QStringList{} << QStringLiteral("malformed");
     QTest::newRow("truncated players") << playersKind << challenge << QList<QByteArray>{players.left(12)}
@@ -274,7 +279,8 @@ void tst_NetClients::lists() {
     if (onQuery.first().at(4) == 'A')
         QCOMPARE(server.requests.at(1), header + letter + "\x0a\x0b\x0c\x0d");
     if (!error.isEmpty()) {
-        QVERIFY2(failed.first().first().toString().contains(error), qPrintable(failed.first().first().toString()));
+        QVERIFY2(failed.first().first().toString().contains(error),
+                 qPrintable(failed.first().first().toString()));
         return;
     }
     QStringList got;

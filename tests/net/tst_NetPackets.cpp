@@ -37,10 +37,11 @@ QByteArray player(int index, const QByteArray& name, qint32 score, float seconds
 }
 
 // Three players: long enough to be cut into parts below.
-const QByteArray threePlayers = header + 'D' + char(3) + player(0, "Alice", 12, 61.5f) + player(1, "Bob", -1, 5.0f) +
-                                player(2, "Carol \"C\"", 0, 3600.0f);
-const QList<PlayerInfo> threePlayersRead = {
-    {QStringLiteral("Alice"), 12, 61.5}, {QStringLiteral("Bob"), -1, 5.0}, {QStringLiteral("Carol \"C\""), 0, 3600.0}};
+const QByteArray threePlayers = header + 'D' + char(3) + player(0, "Alice", 12, 61.5f) +
+                                player(1, "Bob", -1, 5.0f) + player(2, "Carol \"C\"", 0, 3600.0f);
+const QList<PlayerInfo> threePlayersRead = {{QStringLiteral("Alice"), 12, 61.5},
+                                            {QStringLiteral("Bob"), -1, 5.0},
+                                            {QStringLiteral("Carol \"C\""), 0, 3600.0}};
 
 QList<QByteArray> cutInto(const QByteArray& reply, int count, qint32 id) {
     QList<QByteArray> parts;
@@ -83,26 +84,32 @@ void tst_NetPackets::splitReplies_data() {
     const int bad = int(Kind::Malformed);
     QTest::newRow("one datagram") << QList<QByteArray>{threePlayers} << QList<int>{whole} << threePlayers;
     QTest::newRow("three parts in order") << three << QList<int>{pending, pending, whole} << threePlayers;
-    QTest::newRow("three parts out of order")
-        << QList<QByteArray>{three[2], three[0], three[1]} << QList<int>{pending, pending, whole} << threePlayers;
+    QTest::newRow("three parts out of order") << QList<QByteArray>{three[2], three[0], three[1]}
+                                              << QList<int>{pending, pending, whole} << threePlayers;
     QTest::newRow("a part twice, then a copy of the whole reply's part")
         << QList<QByteArray>{three[0], three[0], three[1], three[2], three[1]}
         << QList<int>{pending, pending, pending, whole, pending} << threePlayers;
     QTest::newRow("two replies' parts interleaved")
         << QList<QByteArray>{three[0], part(78, 1, 2, "x"), three[1], part(78, 0, 2, header + "lA"), three[2]}
         << QList<int>{pending, pending, pending, whole, whole} << threePlayers;
-    QTest::newRow("garbage") << QList<QByteArray>{QByteArray("hello world")} << QList<int>{bad} << QByteArray();
-    QTest::newRow("a header and nothing else") << QList<QByteArray>{header} << QList<int>{bad} << QByteArray();
+    QTest::newRow("garbage") << QList<QByteArray>{QByteArray("hello world")} << QList<int>{bad}
+                             << QByteArray();
+    QTest::newRow("a header and nothing else")
+        << QList<QByteArray>{header} << QList<int>{bad} << QByteArray();
     QTest::newRow("a part cut inside its prefix")
         << QList<QByteArray>{part(1, 0, 2, {}).left(7)} << QList<int>{bad} << QByteArray();
-    QTest::newRow("a part with no bytes") << QList<QByteArray>{part(1, 0, 2, {})} << QList<int>{bad} << QByteArray();
-    QTest::newRow("number beyond count") << QList<QByteArray>{part(1, 2, 2, "x")} << QList<int>{bad} << QByteArray();
+    QTest::newRow("a part with no bytes")
+        << QList<QByteArray>{part(1, 0, 2, {})} << QList<int>{bad} << QByteArray();
+    QTest::newRow("number beyond count")
+        << QList<QByteArray>{part(1, 2, 2, "x")} << QList<int>{bad} << QByteArray();
     QTest::newRow("a count of one") << QList<QByteArray>{part(1, 0, 1, header + "lA")} << QList<int>{bad}
                                     << QByteArray();
     QTest::newRow("parts disagree on the count")
-        << QList<QByteArray>{part(5, 0, 2, header), part(5, 1, 3, "l")} << QList<int>{pending, bad} << QByteArray();
+        << QList<QByteArray>{part(5, 0, 2, header), part(5, 1, 3, "l")} << QList<int>{pending, bad}
+        << QByteArray();
     QTest::newRow("parts that do not make a reply")
-        << QList<QByteArray>{part(6, 0, 2, "ab"), part(6, 1, 2, "cd")} << QList<int>{pending, bad} << QByteArray();
+        << QList<QByteArray>{part(6, 0, 2, "ab"), part(6, 1, 2, "cd")} << QList<int>{pending, bad}
+        << QByteArray();
 }
 
 void tst_NetPackets::splitReplies() {
@@ -130,7 +137,11 @@ void tst_NetPackets::listReplies_data() {
     QTest::newRow("challenge") << header + "A\x01\x02\x03\x04" << challenge;
     QTest::newRow("three players") << threePlayers << ListReply{K::Players, {}, threePlayersRead, {}, {}};
     QTest::newRow("no players") << header + "D" + char(0) << ListReply{K::Players, {}, {}, {}, {}};
-    QTest::newRow("rules") << header + "E" + QByteArray("\x02\x00", 2) + QByteArray("mp_timelimit\0" "20\0sv_gravity\0" "800\0", 31)
+    QTest::newRow("rules") << header + "E" + QByteArray("\x02\x00", 2) +
+                                  QByteArray("mp_timelimit\0"
+                                             "20\0sv_gravity\0"
+                                             "800\0",
+                                             31)
                            << ListReply{K::Rules,
                                         {},
                                         {},
@@ -140,12 +151,15 @@ void tst_NetPackets::listReplies_data() {
     const auto malformed = [](const char* problem) {
         return ListReply{K::Malformed, {}, {}, {}, QString::fromLatin1(problem)};
     };
-    QTest::newRow("players cut inside a score")
-        << threePlayers.left(threePlayers.size() - 6) << malformed("the player list ended after 2 of 3 players");
-    QTest::newRow("players without a count") << header + "D" << malformed("the player list ended after 0 of 0 players");
-    QTest::newRow("rules cut inside a value") << header + "E" + QByteArray("\x02\x00", 2) + QByteArray("a\0b\0c\0d", 7)
-                                              << malformed("the rules ended after 1 of 2 rules");
-    QTest::newRow("challenge cut short") << header + "A\x01\x02" << malformed("a challenge of 2 bytes was cut short");
+    QTest::newRow("players cut inside a score") << threePlayers.left(threePlayers.size() - 6)
+                                                << malformed("the player list ended after 2 of 3 players");
+    QTest::newRow("players without a count")
+        << header + "D" << malformed("the player list ended after 0 of 0 players");
+    QTest::newRow("rules cut inside a value")
+        << header + "E" + QByteArray("\x02\x00", 2) + QByteArray("a\0b\0c\0d", 7)
+        << malformed("the rules ended after 1 of 2 rules");
+    QTest::newRow("challenge cut short")
+        << header + "A\x01\x02" << malformed("a challenge of 2 bytes was cut short");
     QTest::newRow("another kind") << header + "I\x30" << ListReply{};
     QTest::newRow("garbage") << QByteArray("\x01\x02\x03\x04\x05\x06", 6) << ListReply{};
 }
@@ -180,19 +194,24 @@ void tst_NetPackets::rconText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("verdict");
 
-    QTest::newRow("reply") << header + "lmap de_dust2\n" << true << QStringLiteral("map de_dust2\n")
-                           << int(RconVerdict::Reply);
-    QTest::newRow("reply ended by NUL") << header + QByteArray("lok\n\0", 5) << true << QStringLiteral("ok\n")
-                                        << int(RconVerdict::Reply);
+    QTest::newRow("reply") << header + "lmap de_dust2\n"
+                           << true << QStringLiteral("map de_dust2\n") << int(RconVerdict::Reply);
+    QTest::newRow("reply ended by NUL")
+        << header + QByteArray("lok\n\0", 5) << true << QStringLiteral("ok\n") << int(RconVerdict::Reply);
     QTest::newRow("empty reply") << header + "l" << true << QString() << int(RconVerdict::Reply);
-    QTest::newRow("bad password") << header + "lBad rcon_password.\n" << true
-                                  << QStringLiteral("Bad rcon_password.\n") << int(RconVerdict::BadPassword);
-    QTest::newRow("banned") << header + "lYou have been banned from this server.\n" << true
-                            << QStringLiteral("You have been banned from this server.\n") << int(RconVerdict::Banned);
-    QTest::newRow("bad challenge") << header + "lBad challenge.\n" << true << QStringLiteral("Bad challenge.\n")
+    QTest::newRow("bad password") << header + "lBad rcon_password.\n"
+                                  << true << QStringLiteral("Bad rcon_password.\n")
+                                  << int(RconVerdict::BadPassword);
+    QTest::newRow("banned") << header + "lYou have been banned from this server.\n"
+                            << true << QStringLiteral("You have been banned from this server.\n")
+                            << int(RconVerdict::Banned);
+    QTest::newRow("bad challenge") << header + "lBad challenge.\n"
+                                   << true << QStringLiteral("Bad challenge.\n")
                                    << int(RconVerdict::BadChallenge);
-    QTest::newRow("another kind") << header + "A\x01\x02\x03\x04" << false << QString() << int(RconVerdict::Reply);
-    QTest::newRow("truncated header") << QByteArray("\xff\xff\xffl", 4) << false << QString() << int(RconVerdict::Reply);
+    QTest::newRow("another kind") << header + "A\x01\x02\x03\x04" << false << QString()
+                                  << int(RconVerdict::Reply);
+    QTest::newRow("truncated header")
+        << QByteArray("\xff\xff\xffl", 4) << false << QString() << int(RconVerdict::Reply);
 }
 
 void tst_NetPackets::rconText() {
@@ -234,19 +253,19 @@ void tst_NetPackets::rconRefusal() {
 }
 
 void tst_NetPackets::statusPlayers() {
-    const QString reply = QStringLiteral(
-        "hostname:  Tarnwick stand-in\n"
-        "version :  48/1.1.2.7/Stdio 8684 secure  (10)\n"
-        "tcp/ip  :  127.0.0.1:27015\n"
-        "map     :  de_dust2 at: 0 x, 0 y, 0 z\n"
-        "players :  3 active (16 max)\n"
-        "\n"
-        "#      name userid uniqueid frag time ping loss adr\n"
-        "# 1 \"Alice\"   101 STEAM_0:1:234 12  1:01   50    0 127.0.0.1:27005\n"
-        "# 2 \"say \"hi\" 7\"  7 BOT   0 10:00:02    0    0\n"
-        "#10 \"Bob\" 1234 STEAM_0:0:9 -1 0:05 20 3 192.168.1.5:27005\n"
-        "# x \"not a player\" 5 BOT 0 1:00 0 0\n"
-        "3 users\n");
+    const QString reply =
+        QStringLiteral("hostname:  Tarnwick stand-in\n"
+                       "version :  48/1.1.2.7/Stdio 8684 secure  (10)\n"
+                       "tcp/ip  :  127.0.0.1:27015\n"
+                       "map     :  de_dust2 at: 0 x, 0 y, 0 z\n"
+                       "players :  3 active (16 max)\n"
+                       "\n"
+                       "#      name userid uniqueid frag time ping loss adr\n"
+                       "# 1 \"Alice\"   101 STEAM_0:1:234 12  1:01   50    0 127.0.0.1:27005\n"
+                       "# 2 \"say \"hi\" 7\"  7 BOT   0 10:00:02    0    0\n"
+                       "#10 \"Bob\" 1234 STEAM_0:0:9 -1 0:05 20 3 192.168.1.5:27005\n"
+                       "# x \"not a player\" 5 BOT 0 1:00 0 0\n"
+                       "3 users\n");
     const QList<StatusPlayer> expected = {
         {101, QStringLiteral("Alice"), QStringLiteral("STEAM_0:1:234"), 12, QStringLiteral("1:01"),
          QStringLiteral("127.0.0.1:27005")},

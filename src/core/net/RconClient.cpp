@@ -93,7 +93,8 @@ void RconClient::take(const QByteArray& whole) {
     }
     const std::optional<QString> text = readRconText(whole);
     if (!text) {
-        fail(QStringLiteral("The server's answer was malformed (%1 bytes, not a console reply).").arg(whole.size()));
+        fail(QStringLiteral("The server's answer was malformed (%1 bytes, not a console reply).")
+                 .arg(whole.size()));
         return;
     }
     m_answerTimer.stop();

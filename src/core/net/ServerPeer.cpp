@@ -23,7 +23,8 @@ QString ServerPeer::text() const {
 bool ServerPeer::bindFor(QUdpSocket& socket) const {
     if (socket.state() == QAbstractSocket::BoundState)
         return true;
-    return socket.bind(address.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4),
+    return socket.bind(address.isLoopback() ? QHostAddress(QHostAddress::LocalHost)
+                                            : QHostAddress(QHostAddress::AnyIPv4),
                        0);
 }
 

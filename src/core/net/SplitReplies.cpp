@@ -25,7 +25,8 @@ SplitReplies::Result SplitReplies::add(const QByteArray& datagram) {
         return {Result::Kind::Whole, datagram, {}};
     }
     if (!datagram.startsWith(partHeader))
-        return malformed(QStringLiteral("a datagram of %1 bytes is not a server's reply").arg(datagram.size()));
+        return malformed(
+            QStringLiteral("a datagram of %1 bytes is not a server's reply").arg(datagram.size()));
     if (datagram.size() <= partPrefix)
         return malformed(QStringLiteral("a part of a reply was cut short (%1 bytes)").arg(datagram.size()));
 
@@ -39,7 +40,8 @@ SplitReplies::Result SplitReplies::add(const QByteArray& datagram) {
     if (m_recentWholes.contains(id))
         return {}; // a copy of a part of a reply already put together
 
-    auto parts = std::find_if(m_pending.begin(), m_pending.end(), [id](const Parts& p) { return p.id == id; });
+    auto parts =
+        std::find_if(m_pending.begin(), m_pending.end(), [id](const Parts& p) { return p.id == id; });
     if (parts == m_pending.end()) {
         if (m_pending.size() == maxPending)
             m_pending.removeFirst();
@@ -50,7 +52,8 @@ SplitReplies::Result SplitReplies::add(const QByteArray& datagram) {
         return malformed(QStringLiteral("the parts of one reply disagree on their count"));
     }
     parts->parts[number] = datagram.mid(partPrefix);
-    if (std::any_of(parts->parts.cbegin(), parts->parts.cend(), [](const QByteArray& p) { return p.isEmpty(); }))
+    if (std::any_of(parts->parts.cbegin(), parts->parts.cend(),
+                    [](const QByteArray& p) { return p.isEmpty(); }))
         return {};
 
     const QByteArray reply = parts->parts.join();
@@ -59,7 +62,8 @@ SplitReplies::Result SplitReplies::add(const QByteArray& datagram) {
     if (m_recentWholes.size() > maxPending)
         m_recentWholes.removeFirst();
     if (!reply.startsWith(wholeHeader) || reply.size() < 5)
-        return malformed(QStringLiteral("a reply put together from %1 parts does not start as a reply").arg(count));
+        return malformed(
+            QStringLiteral("a reply put together from %1 parts does not start as a reply").arg(count));
     return {Result::Kind::Whole, reply, {}};
 }
 

@@ -6,8 +6,8 @@ namespace tw {
 
 QList<StatusPlayer> readStatusPlayers(const QString& reply) {
     // the name runs to the last quote that a user id and a unique id follow, so a name may hold quotes
-    static const QRegularExpression line(
-        QString::fromLatin1(R"re(^#\s*\d+\s+"(.*)"\s+(\d+)\s+(\S+)\s+(-?\d+)\s+(\S+)\s+-?\d+\s+-?\d+(?:\s+(\S+))?\s*$)re"));
+    static const QRegularExpression line(QString::fromLatin1(
+        R"re(^#\s*\d+\s+"(.*)"\s+(\d+)\s+(\S+)\s+(-?\d+)\s+(\S+)\s+-?\d+\s+-?\d+(?:\s+(\S+))?\s*$)re"));
     QList<StatusPlayer> players;
     for (const QString& text : reply.split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch match = line.match(text.trimmed());
