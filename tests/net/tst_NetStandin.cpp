@@ -36,7 +36,8 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral(STANDIN_HLDS_LINUX),
-                        {QStringLiteral("-port"), QString::number(m_port), QStringLiteral("+map"), QStringLiteral("de_dust2")});
+                        {QStringLiteral("-port"), QString::number(m_port), QStringLiteral("+map"),
+                         QStringLiteral("de_dust2")});
         m_process.waitForStarted();
         // its first line is printed once its port is open
         QTRY_VERIFY_WITH_TIMEOUT(!(m_output += m_process.readAll()).isEmpty(), patience);
@@ -86,13 +87,16 @@ void tst_NetStandin::rcon_data() {
     QTest::addColumn<QByteArray>("logged");  // the stand-in's command log afterwards
 
     QTest::newRow("one datagram") << QString() << QString() << QString() << QByteArray("rcon status\n");
-    QTest::newRow("in many datagrams") << QString() << QStringLiteral("40") << QString() << QByteArray("rcon status\n");
-    QTest::newRow("bad password") << QStringLiteral("bad-password") << QString() << QStringLiteral("Bad rcon_password")
-                                  << QByteArray();
-    QTest::newRow("wrong challenge") << QStringLiteral("wrong-challenge") << QString() << QStringLiteral("challenge")
-                                     << QByteArray();
-    QTest::newRow("banned") << QStringLiteral("banned") << QString() << QStringLiteral("banned") << QByteArray();
-    QTest::newRow("no answer") << QStringLiteral("silent") << QString() << QStringLiteral("No answer") << QByteArray();
+    QTest::newRow("in many datagrams")
+        << QString() << QStringLiteral("40") << QString() << QByteArray("rcon status\n");
+    QTest::newRow("bad password") << QStringLiteral("bad-password") << QString()
+                                  << QStringLiteral("Bad rcon_password") << QByteArray();
+    QTest::newRow("wrong challenge") << QStringLiteral("wrong-challenge") << QString()
+                                     << QStringLiteral("challenge") << QByteArray();
+    QTest::newRow("banned") << QStringLiteral("banned") << QString() << QStringLiteral("banned")
+                            << QByteArray();
+    QTest::newRow("no answer") << QStringLiteral("silent") << QString() << QStringLiteral("No answer")
+                               << QByteArray();
 }
 
 void tst_NetStandin::rcon() {
@@ -111,7 +115,8 @@ void tst_NetStandin::rcon() {
 
     QCOMPARE(server.commandLog(), logged);
     if (!error.isEmpty()) {
-        QVERIFY2(failed.first().at(1).toString().contains(error), qPrintable(failed.first().at(1).toString()));
+        QVERIFY2(failed.first().at(1).toString().contains(error),
+                 qPrintable(failed.first().at(1).toString()));
         return;
     }
     const QString reply = replied.first().at(1).toString();

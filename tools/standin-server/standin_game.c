@@ -83,13 +83,14 @@ static void status(struct standin_text* reply) {
     standin_text_add(reply, "version :  48/1.1.2.7/Stdio 8684 insecure  (70)\n");
     standin_text_add(reply, "tcp/ip  :  127.0.0.1:%s\n", game.port);
     standin_text_add(reply, "map     :  %s at: 0 x, 0 y, 0 z\n", game.map);
-    standin_text_add(reply, "players :  %d active (%d max)\n\n", standin_game_player_count(), game.max_players);
+    standin_text_add(reply, "players :  %d active (%d max)\n\n", standin_game_player_count(),
+                     game.max_players);
     standin_text_add(reply, "#      name userid uniqueid frag time ping loss adr\n");
     int shown = 0;
     for (int i = 0; i < game.count; ++i)
         if (game.present[i])
-            standin_text_add(reply, "#%2d \"Player %d\" %5d STEAM_0:0:%d %4d %02d:00 %4d %4d 127.0.0.1:%d\n", ++shown,
-                             i + 1, first_user_id + i, 1000 + i, i + 1, i + 1, 5, 0, 27006 + i);
+            standin_text_add(reply, "#%2d \"Player %d\" %5d STEAM_0:0:%d %4d %02d:00 %4d %4d 127.0.0.1:%d\n",
+                             ++shown, i + 1, first_user_id + i, 1000 + i, i + 1, i + 1, 5, 0, 27006 + i);
     standin_text_add(reply, "%d users\n", shown);
 }
 
@@ -124,7 +125,8 @@ void standin_game_command(const char* via, const char* command, struct standin_t
             standin_text_add(reply, "Couldn't find player %s\n", target);
         } else {
             game.present[i] = 0;
-            standin_text_add(reply, "Banned \"Player %d\" %s\n", i + 1, minutes == 0 ? "permanently" : "for a while");
+            standin_text_add(reply, "Banned \"Player %d\" %s\n", i + 1,
+                             minutes == 0 ? "permanently" : "for a while");
         }
     } else {
         standin_text_add(reply, "Executed: %s\n", command);
@@ -132,7 +134,10 @@ void standin_game_command(const char* via, const char* command, struct standin_t
 }
 
 void standin_game_players_reply(struct standin_text* reply) {
-    add_bytes(reply, "\xFF\xFF\xFF\xFF" "D", 5);
+    add_bytes(reply,
+              "\xFF\xFF\xFF\xFF"
+              "D",
+              5);
     unsigned char count = (unsigned char)standin_game_player_count();
     add_bytes(reply, &count, 1);
     unsigned char index = 0;
@@ -154,7 +159,10 @@ void standin_game_rules_reply(struct standin_text* reply) {
                                            {"sv_gravity", "800"},    {"sv_maxspeed", "320"},
                                            {"mp_roundtime", "5"},    {"sv_contact", "admin@example.org"}};
     const size_t count = sizeof rules / sizeof rules[0];
-    add_bytes(reply, "\xFF\xFF\xFF\xFF" "E", 5);
+    add_bytes(reply,
+              "\xFF\xFF\xFF\xFF"
+              "E",
+              5);
     unsigned char count_bytes[2] = {(unsigned char)count, 0};
     add_bytes(reply, count_bytes, 2);
     for (size_t i = 0; i < count; ++i) {

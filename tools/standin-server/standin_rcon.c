@@ -8,8 +8,10 @@
 #include <string.h>
 
 static const char header[] = "\xFF\xFF\xFF\xFF";
-static const char challenge_request[] = "\xFF\xFF\xFF\xFF" "challenge rcon";
-static const char command_request[] = "\xFF\xFF\xFF\xFF" "rcon ";
+static const char challenge_request[] = "\xFF\xFF\xFF\xFF"
+                                        "challenge rcon";
+static const char command_request[] = "\xFF\xFF\xFF\xFF"
+                                      "rcon ";
 
 static int mode_is(const char* mode) {
     const char* value = getenv("TARNWICK_STANDIN_RCON");
@@ -60,8 +62,8 @@ int standin_rcon_answer(const unsigned char* request, size_t size, unsigned long
                         void* context) {
     int asks_challenge = size >= sizeof challenge_request - 1 &&
                          memcmp(request, challenge_request, sizeof challenge_request - 1) == 0;
-    int sends_command =
-        size >= sizeof command_request - 1 && memcmp(request, command_request, sizeof command_request - 1) == 0;
+    int sends_command = size >= sizeof command_request - 1 &&
+                        memcmp(request, command_request, sizeof command_request - 1) == 0;
     if (!asks_challenge && !sends_command)
         return 0;
     if (mode_is("silent"))

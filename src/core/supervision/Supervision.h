@@ -4,6 +4,7 @@
 #include "core/process/Supervisor.h"
 #include "core/schedule/ScheduleRules.h"
 #include "core/settings/ServerSettings.h"
+#include "core/supervision/ServerTalk.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -33,6 +34,7 @@ using ProcessStarter = std::function<std::optional<platform::StartedProcess>(con
 struct SupervisionSetup {
     SupervisorTimings timings;
     HangProbeTimings hangTimings;
+    ServerTalkTimings talkTimings;
     std::function<QDateTime()> now;                   // local date and time
     QString serverLogFolder;                          // "server-logs" in the per-user data folder
     ProcessStarter startProcess;                      // the server
@@ -63,6 +65,8 @@ public:
 
     Supervisor& supervisor() { return *m_supervisor; }
     ServerOutputCapture& output() { return *m_output; }
+    // Console commands, players and rules of the running server.
+    ServerTalk& talk() { return *m_talk; }
 
     // "Start Server": hands the server to ServerDoc, arms the schedule or the watchdog, or starts it
     // at once, as the settings say. Why nothing started, when so; a failed start of the server
@@ -76,6 +80,9 @@ public:
     void scheduleTick();
     // Neither the schedule nor the watchdog acts from now on; a running server keeps running.
     void suspend();
+    // A console command typed by the operator: to the server of this folder, or to the program that
+    // supervises it.
+    void sendCommand(const QString& command);
 
     // True while this program supervises the folder of the settings; false while another one does
     // (holder() names it) or no folder is set.
@@ -91,6 +98,10 @@ public:
     QJsonObject status();
     // A control socket request ({"command": "status" | "start" | "stop" | "restart"}) and its answer.
     QJsonObject answer(const QJsonObject& request);
+    // A control socket request that waits for the game server: {"command": "rcon", "text": "..."}
+    // (answered {"ok": true, "reply": "..."}) or {"command": "players"} (answered with "players" and
+    // "rules"). False for any other request.
+    bool answerLater(const QJsonObject& request, const std::function<void(const QJsonObject&)>& answer);
 
 signals:
     void stateTextChanged(const QString& text);
@@ -102,6 +113,8 @@ signals:
     void startFailed(const QString& message);
     // A start's server lives after its launch wait.
     void serverStarted();
+    // The reply to a console command, for the console below its echo.
+    void commandReplied(const QString& text);
 
 private:
     void showState(const QString& text);
@@ -118,6 +131,8 @@ private:
     Supervisor* m_supervisor = nullptr;
     ServerOutputCapture* m_output = nullptr;
     HangRestart* m_hangRestart = nullptr;
+    ServerTalk* m_talk = nullptr;
+    platform::NativeHandle m_startedInput = platform::noHandle; // until its run begins talking
     std::unique_ptr<FolderClaim> m_claim;
     QString m_claimedFolder;
     QTimer m_holderPoll;  // while another program supervises: its state
