@@ -48,8 +48,8 @@ void tst_HeadlessConsole::commandsReachTheServer_data() {
     QTest::addColumn<QByteArray>("serverPassword"); // rcon_password in server.cfg
     QTest::addColumn<QString>("via");               // how commands reach the server; empty: not at all
 
-    QTest::newRow("native server: standard input") << QStringLiteral("hlds_linux") << password
-                                                   << QStringLiteral("stdin");
+    QTest::newRow("native server: standard input")
+        << QStringLiteral("hlds_linux") << password << QStringLiteral("stdin");
     QTest::newRow("native server without a password: standard input")
         << QStringLiteral("hlds_linux") << QByteArray() << QStringLiteral("stdin");
     QTest::newRow("hlds.exe: rcon") << QStringLiteral("hlds.exe") << password << QStringLiteral("rcon");
@@ -68,14 +68,16 @@ void tst_HeadlessConsole::commandsReachTheServer() {
         installProgram(world.halfLife() + QStringLiteral("/hlds.exe"), standinImage(STANDIN_HLDS));
     }
     const QString serverCfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
-    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n", QByteArray("rcon_password " + serverPassword + "\r\n")));
+    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n",
+                                                     QByteArray("rcon_password " + serverPassword + "\r\n")));
     QCOMPARE(rconPasswordOfFile(serverCfg), serverPassword);
     world.writeOptions(options(world.port()));
     QTemporaryDir logs;
     const QString commandLog = logs.filePath(QStringLiteral("commands.log"));
     const QString here = world.launcherFolder();
     Headless headless(world, {QStringLiteral("--start")}, here,
-                      {QStringLiteral("TARNWICK_STANDIN_PLAYERS=3"), QStringLiteral("TARNWICK_STANDIN_NO_WINDOW=1"),
+                      {QStringLiteral("TARNWICK_STANDIN_PLAYERS=3"),
+                       QStringLiteral("TARNWICK_STANDIN_NO_WINDOW=1"),
                        QStringLiteral("TARNWICK_STANDIN_RCON_PASSWORD=") + QString::fromUtf8(password),
                        QStringLiteral("TARNWICK_STANDIN_COMMAND_LOG=") + commandLog});
     QTRY_COMPARE_WITH_TIMEOUT(world.startCount(), 1, patience);
@@ -97,22 +99,28 @@ void tst_HeadlessConsole::commandsReachTheServer() {
         QCOMPARE(status.exitCode, 1);
         QVERIFY2(status.err.contains(QStringLiteral("Remote console is off")), qPrintable(status.err));
         QVERIFY(readFile(commandLog).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(headless.lines().join(u'\n').contains(QStringLiteral("Remote console is off")),
-                                 patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            headless.lines().join(u'\n').contains(QStringLiteral("Remote console is off")), patience);
     } else {
         QCOMPARE(status.exitCode, 0);
         QVERIFY2(status.out.contains(QStringLiteral("# 2 \"Player 2\"   102 ")), qPrintable(status.out));
         QCOMPARE(readFile(commandLog), via.toUtf8() + " status\n");
 
-        const Finished kick = command({QStringLiteral("rcon"), QStringLiteral("kick \"#102\""), QStringLiteral("--json")});
+        const Finished kick =
+            command({QStringLiteral("rcon"), QStringLiteral("kick \"#102\""), QStringLiteral("--json")});
         QCOMPARE(kick.exitCode, 0);
         const QJsonObject reply = QJsonDocument::fromJson(kick.out.toUtf8()).object();
-        QVERIFY2(reply.value(QStringLiteral("reply")).toString().contains(QStringLiteral("Kicked \"Player 2\"")),
-                 qPrintable(kick.out));
+        QVERIFY2(
+            reply.value(QStringLiteral("reply")).toString().contains(QStringLiteral("Kicked \"Player 2\"")),
+            qPrintable(kick.out));
         QCOMPARE(readFile(commandLog), via.toUtf8() + " status\n" + via.toUtf8() + " kick \"#102\"\n");
         const Finished json = command({QStringLiteral("players"), QStringLiteral("--json")});
         QCOMPARE(json.exitCode, 0);
-        QCOMPARE(QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("players")).toArray().size(),
+        QCOMPARE(QJsonDocument::fromJson(json.out.toUtf8())
+                     .object()
+                     .value(QStringLiteral("players"))
+                     .toArray()
+                     .size(),
                  2);
     }
 

@@ -3,6 +3,7 @@
 // server on loopback; no server, no command.
 #include "core/net/RconPackets.h"
 #include "core/servercfg/RconPassword.h"
+#include "core/supervision/CommandHistory.h"
 #include "core/supervision/ServerTalk.h"
 
 #include <QFile>
@@ -50,6 +51,11 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(file.commit());
 }
 
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool saidSomething(const QSignalSpy& notes, const QString& piece) {
     for (const QList<QVariant>& note : notes)
         if (note.first().toString().contains(piece))
@@ -66,21 +72,24 @@ private slots:
     void passwordAsTheServerReadsIt();
     void aPasswordEditedWhileRunningWaitsForTheNextStart();
     void rconOffAndNoServerSendNothing();
+    void historyIsKeptPerFolder();
 };
 
 void tst_ServerTalk::passwordAsTheServerReadsIt_data() {
     QTest::addColumn<QByteArray>("serverCfg");
     QTest::addColumn<QByteArray>("password");
-    QTest::newRow("the launcher's line") << QByteArray("hostname \"x\"\r\nrcon_password abc\r\nsv_password \r\n")
-                                         << QByteArray("abc");
+    QTest::newRow("the launcher's line")
+        << QByteArray("hostname \"x\"\r\nrcon_password abc\r\nsv_password \r\n") << QByteArray("abc");
     QTest::newRow("commented out") << QByteArray("//rcon_password abc\r\n") << QByteArray();
     QTest::newRow("quoted, with blanks") << QByteArray("rcon_password \"a b c\"\n") << QByteArray("a b c");
-    QTest::newRow("first word, then a comment") << QByteArray("  rcon_password abc def // note\n")
-                                                << QByteArray("abc");
+    QTest::newRow("first word, then a comment")
+        << QByteArray("  rcon_password abc def // note\n") << QByteArray("abc");
     QTest::newRow("a comment right after") << QByteArray("rcon_password abc// note\n") << QByteArray("abc");
-    QTest::newRow("the last line wins") << QByteArray("rcon_password one\nrcon_password two\n") << QByteArray("two");
+    QTest::newRow("the last line wins")
+        << QByteArray("rcon_password one\nrcon_password two\n") << QByteArray("two");
     QTest::newRow("set empty") << QByteArray("rcon_password one\nrcon_password \"\"\n") << QByteArray();
-    QTest::newRow("another variable") << QByteArray("rcon_passwordx abc\nsv_rcon_password abc\n") << QByteArray();
+    QTest::newRow("another variable")
+        << QByteArray("rcon_passwordx abc\nsv_rcon_password abc\n") << QByteArray();
     QTest::newRow("none") << QByteArray("hostname x\n") << QByteArray();
 }
 
@@ -144,6 +153,34 @@ void tst_ServerTalk::rconOffAndNoServerSendNothing() {
     QVERIFY2(why.contains(QStringLiteral("No server is running")), qPrintable(why));
     QTest::qWait(100);
     QVERIFY(server.commands.isEmpty());
+}
+
+void tst_ServerTalk::historyIsKeptPerFolder() {
+    QTemporaryDir storage;
+    CommandHistory history(storage.path());
+    history.setHalfLifeFolder(QStringLiteral("/srv/one"));
+    for (int i = 1; i <= 55; ++i)
+        history.add(QStringLiteral("say %1").arg(i));
+    history.add(QStringLiteral("say 55"));               // a repeat of the newest is kept once
+    history.add(QStringLiteral("rcon_password secret")); // never kept
+    QCOMPARE(history.entries().size(), CommandHistory::maxEntries);
+    QCOMPARE(history.entries().first(), QStringLiteral("say 6"));
+    QCOMPARE(history.entries().last(), QStringLiteral("say 55"));
+    QCOMPARE(history.older(), std::optional<QString>(QStringLiteral("say 55")));
+    QCOMPARE(history.older(), std::optional<QString>(QStringLiteral("say 54")));
+    QCOMPARE(history.newer(), std::optional<QString>(QStringLiteral("say 55")));
+    QCOMPARE(history.newer(), std::optional<QString>(QString()));
+    QCOMPARE(history.newer(), std::nullopt);
+
+    // another folder has its own; the first comes back from its file
+    history.setHalfLifeFolder(QStringLiteral("/srv/two"));
+    QVERIFY(history.entries().isEmpty());
+    QCOMPARE(history.older(), std::nullopt);
+    CommandHistory again(storage.path());
+    again.setHalfLifeFolder(QStringLiteral("/srv/one"));
+    QCOMPARE(again.entries().size(), CommandHistory::maxEntries);
+    QCOMPARE(again.entries().last(), QStringLiteral("say 55"));
+    QVERIFY(!readAll(again.filePath()).contains("secret"));
 }
 
 QTEST_GUILESS_MAIN(tst_ServerTalk)

@@ -45,9 +45,10 @@ QByteArray rconPasswordOfFile(const QString& path) {
 }
 
 QString rconOffText() {
-    return QStringLiteral("Remote console is off: rcon_password in server.cfg is empty, so the server takes "
-                          "no rcon command. Set \"Remote Console:\" under Passwords on the Server.cfg tab (or rcon_password "
-                          "in server.cfg), then start the server again.");
+    return QStringLiteral(
+        "Remote console is off: rcon_password in server.cfg is empty, so the server takes "
+        "no rcon command. Set \"Remote Console:\" under Passwords on the Server.cfg tab (or rcon_password "
+        "in server.cfg), then start the server again.");
 }
 
 } // namespace tw

@@ -37,7 +37,8 @@ ServerTalk::~ServerTalk() {
     platform::closeInput(m_input);
 }
 
-void ServerTalk::beginRun(quint16 port, QByteArray password, QString serverCfgPath, platform::NativeHandle input) {
+void ServerTalk::beginRun(quint16 port, QByteArray password, QString serverCfgPath,
+                          platform::NativeHandle input) {
     endRun();
     m_runs = true;
     m_port = port;

@@ -15,6 +15,8 @@
 #include "core/supervision/LaunchValues.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace tw {
@@ -44,6 +46,8 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
     const QString logFolder =
         m_setup.serverLogFolder.isEmpty() ? ServerLogFolder::standardFolder() : m_setup.serverLogFolder;
     m_output = new ServerOutputCapture(ServerLogFolder(logFolder), this);
+    // the typed commands are kept beside the run logs
+    m_history = CommandHistory(QFileInfo(logFolder).dir().filePath(QStringLiteral("command-history")));
 
     SupervisorSetup supervisorSetup;
     supervisorSetup.timings = m_setup.timings;
@@ -145,6 +149,7 @@ QString Supervision::holder() const {
 
 void Supervision::claimFolder() {
     m_claimedFolder = m_settings.value().halfLifePath;
+    m_history.setHalfLifeFolder(m_claimedFolder);
     m_holderPoll.stop();
     if (m_claim->holds()) // a new folder: what was armed for the old one ends with it
         suspend();
@@ -251,6 +256,7 @@ bool Supervision::answerLater(const QJsonObject& request,
 }
 
 void Supervision::sendCommand(const QString& command) {
+    m_history.add(command);
     if (supervises()) {
         m_talk->send(command);
         return;

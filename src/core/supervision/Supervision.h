@@ -4,6 +4,7 @@
 #include "core/process/Supervisor.h"
 #include "core/schedule/ScheduleRules.h"
 #include "core/settings/ServerSettings.h"
+#include "core/supervision/CommandHistory.h"
 #include "core/supervision/ServerTalk.h"
 
 #include <QDateTime>
@@ -67,6 +68,8 @@ public:
     ServerOutputCapture& output() { return *m_output; }
     // Console commands, players and rules of the running server.
     ServerTalk& talk() { return *m_talk; }
+    // The commands typed for the settings' Half-Life folder.
+    CommandHistory& history() { return m_history; }
 
     // "Start Server": hands the server to ServerDoc, arms the schedule or the watchdog, or starts it
     // at once, as the settings say. Why nothing started, when so; a failed start of the server
@@ -135,6 +138,7 @@ private:
     platform::NativeHandle m_startedInput = platform::noHandle; // until its run begins talking
     std::unique_ptr<FolderClaim> m_claim;
     QString m_claimedFolder;
+    CommandHistory m_history;
     QTimer m_holderPoll;  // while another program supervises: its state
     QTimer m_restartPoll; // a restart waits for the servers' end
     QDateTime m_restartDeadline;

@@ -32,6 +32,7 @@ class Scheduler;
 class TrayWiring;
 class VersionCheck;
 class ServerConsole;
+class PlayersWindow;
 class ServerOutputCapture;
 class Settings;
 class SettingsView;
@@ -79,6 +80,7 @@ public:
     TrayWiring& tray() { return *m_tray; }
     VersionCheck& versionCheck() { return *m_versionCheck; }
     ServerConsole& console() { return *m_console; }
+    PlayersWindow& players() { return *m_players; }
     ServerOutputCapture& serverOutput() { return m_supervision->output(); }
 
     // Start-up load: runs once before the window is first shown.
@@ -152,6 +154,7 @@ private:
     TrayWiring* m_tray = nullptr;
     VersionCheck* m_versionCheck = nullptr;
     ServerConsole* m_console = nullptr;
+    PlayersWindow* m_players = nullptr;
 };
 
 } // namespace tw
