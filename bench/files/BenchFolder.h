@@ -20,6 +20,10 @@ public:
         message(parent, title, text, QMessageBox::Question);
         return false;
     }
+    int choose(QWidget* parent, const QString& title, const QString& text, const QStringList&) override {
+        message(parent, title, text, QMessageBox::Question);
+        return -1;
+    }
 };
 
 // A copy of demo/ below `parent`, with hlds.cfg naming the copy's Half-Life folder.

@@ -23,8 +23,9 @@ namespace {
 
 enum Status { done = 0, failed = 1, usageError = 2, notRunning = 3, unknown = 4 };
 
-const QStringList commands = {QStringLiteral("status"), QStringLiteral("start"), QStringLiteral("stop"),
-                              QStringLiteral("restart"), QStringLiteral("events")};
+const QStringList commands = {QStringLiteral("status"),  QStringLiteral("start"), QStringLiteral("stop"),
+                              QStringLiteral("restart"), QStringLiteral("rcon"),  QStringLiteral("players"),
+                              QStringLiteral("events")};
 
 // A first argument of lower-case letters only is a command (known or not); anything else, such as
 // a path handed to the program or an option of Qt's, is left to the window.
@@ -55,6 +56,7 @@ QString shown(const QString& text) {
 
 struct Invocation {
     QString command;
+    QString text; // rcon: the console command
     bool json = false;
     QString folder; // --folder DIR; empty: found as the programs find their files
 };
@@ -77,10 +79,15 @@ std::variant<Invocation, QString> parse(const QStringList& arguments) {
             invocation.folder = argument.mid(9);
             if (invocation.folder.isEmpty())
                 return QStringLiteral("--folder needs a folder");
+        } else if (invocation.command == QLatin1String("rcon") && invocation.text.isEmpty() &&
+                   !argument.startsWith(QLatin1String("--"))) {
+            invocation.text = argument;
         } else {
             return QStringLiteral("unknown argument \"%1\"").arg(argument);
         }
     }
+    if (invocation.command == QLatin1String("rcon") && invocation.text.trimmed().isEmpty())
+        return QStringLiteral("rcon needs the command to send, in quotes");
     return invocation;
 }
 
@@ -161,6 +168,35 @@ QStringList eventLines(const QJsonObject& reply) {
     return lines;
 }
 
+// The lines of `tarnwick players`: name, score and time connected of each player.
+QStringList playerLines(const QJsonObject& reply) {
+    const QJsonArray players = reply.value(QLatin1String("players")).toArray();
+    QStringList lines;
+    lines << (players.size() == 1 ? QStringLiteral("1 player")
+                                  : QStringLiteral("%1 players").arg(players.size()));
+    for (const QJsonValue& value : players) {
+        const QJsonObject player = value.toObject();
+        const qint64 seconds = qint64(player.value(QLatin1String("seconds")).toDouble());
+        lines << QStringLiteral("%1  %2  %3:%4:%5")
+                     .arg(shown(player.value(QLatin1String("name")).toString()))
+                     .arg(player.value(QLatin1String("score")).toInt())
+                     .arg(seconds / 3600)
+                     .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                     .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    }
+    return lines;
+}
+
+// A reply of the game server, each line shown as it is, except control characters.
+QString replyText(const QString& reply) {
+    QStringList lines = reply.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        line = shown(line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line);
+    return lines.join(QLatin1Char('\n'));
+}
+
 int run(const Invocation& invocation) {
     const bool status = invocation.command == QLatin1String("status");
     const auto fail = [&](int code, const QString& error) {
@@ -179,8 +215,13 @@ int run(const Invocation& invocation) {
     const HalfLifeFolder folder = halfLifeFolder(invocation);
     if (!folder.problem.isEmpty())
         return fail(status ? unknown : failed, folder.problem);
+    QJsonObject request{{QStringLiteral("command"), invocation.command}};
+    const bool asksServer =
+        invocation.command == QLatin1String("rcon") || invocation.command == QLatin1String("players");
+    if (invocation.command == QLatin1String("rcon"))
+        request.insert(QStringLiteral("text"), invocation.text);
     const ControlExchange exchange =
-        sendControlRequest(folder.path, QJsonObject{{QStringLiteral("command"), invocation.command}});
+        sendControlRequest(folder.path, request, asksServer ? controlCommandAnswerTime : controlAnswerTime);
     if (exchange.failure == ControlFailure::NoSupervisor)
         return fail(notRunning, exchange.error);
     if (!exchange.answered())
@@ -199,6 +240,11 @@ int run(const Invocation& invocation) {
         print(stdout, statusLines(reply).join(QLatin1Char('\n')));
     } else if (invocation.command == QLatin1String("events")) {
         print(stdout, eventLines(reply).join(QLatin1Char('\n')));
+    } else if (invocation.command == QLatin1String("rcon")) {
+        if (const QString text = replyText(reply.value(QLatin1String("reply")).toString()); !text.isEmpty())
+            print(stdout, text);
+    } else if (invocation.command == QLatin1String("players")) {
+        print(stdout, playerLines(reply).join(QLatin1Char('\n')));
     } else if (const QString message = shown(reply.value(QLatin1String("message")).toString());
                !message.isEmpty()) {
         print(stdout, message);
@@ -223,8 +269,10 @@ std::optional<int> runControlCommand(int argc, char** argv) {
     if (const QString* problem = std::get_if<QString>(&invocation)) {
         const QString program = QFileInfo(arguments.value(0)).completeBaseName();
         print(stderr, program + QStringLiteral(": ") + *problem);
-        print(stderr, QStringLiteral("Usage: %1 status|start|stop|restart|events [--json] [--folder DIR]")
-                          .arg(program));
+        print(stderr,
+              QStringLiteral("Usage: %1 status|start|stop|restart|players|events [--json] [--folder DIR]\n"
+                             "       %1 rcon \"COMMAND\" [--json] [--folder DIR]")
+                  .arg(program));
         return usageError;
     }
     return run(std::get<Invocation>(invocation));

@@ -69,6 +69,10 @@ struct StartRequest {
     // (non-blocking on Linux; on Windows an anonymous pipe, read with ReadFile/PeekNamedPipe, and
     // the child then gets no standard input). Otherwise the child writes where the launcher does.
     bool captureOutput = false;
+    // Linux: the child's standard input is a pipe whose write end (non-blocking) is
+    // StartedProcess::input, so console commands can be written to it. Windows: not offered; input
+    // stays noHandle and the child reads no input.
+    bool feedInput = false;
 };
 
 // A process started by startProcess. The caller owns the handles and gives them back with
@@ -81,6 +85,8 @@ struct StartedProcess {
     NativeHandle exitHandle = noHandle;
     // The read end of the captured output, or noHandle when output is not captured.
     NativeHandle output = noHandle;
+    // The write end of the child's standard input (feedInput), or noHandle.
+    NativeHandle input = noHandle;
 };
 
 // Starts a program; nothing when it cannot be started (the rules of startProgram: program missing
@@ -96,6 +102,13 @@ bool processHasEnded(const StartedProcess& process);
 // Closes the handles of a started process and sets them to noHandle (after it has ended, or when the
 // launcher lets go of it; the process itself runs on and is still collected when it ends).
 void releaseProcess(StartedProcess& process);
+
+// Writes `bytes` to the standard input of a started process (StartedProcess::input) without
+// waiting: false when not all of them could be written now (the pipe is full, or the process has
+// ended or closed its input).
+bool writeInput(NativeHandle input, const std::string& bytes);
+// Closes the input handle and sets it to noHandle.
+void closeInput(NativeHandle& input);
 
 // True while the process exists and has not ended (a zombie counts as ended).
 bool processIsAlive(std::int64_t pid);

@@ -252,6 +252,16 @@ void tst_ControlCommandLine::usageErrors_data() {
                                     << QStringLiteral("unknown argument \"--verbose\"");
     QTest::newRow("folder missing") << QStringList{QStringLiteral("start"), QStringLiteral("--folder")}
                                     << QStringLiteral("--folder needs a folder");
+    QTest::newRow("rcon without a command")
+        << QStringList{QStringLiteral("rcon")} << QStringLiteral("rcon needs the command to send, in quotes");
+    QTest::newRow("rcon with a blank command") << QStringList{QStringLiteral("rcon"), QStringLiteral(" ")}
+                                               << QStringLiteral("rcon needs the command to send, in quotes");
+    QTest::newRow("rcon with two commands")
+        << QStringList{QStringLiteral("rcon"), QStringLiteral("status"), QStringLiteral("users")}
+        << QStringLiteral("unknown argument \"users\"");
+    QTest::newRow("players with a command")
+        << QStringList{QStringLiteral("players"), QStringLiteral("status")}
+        << QStringLiteral("unknown argument \"status\"");
 }
 
 void tst_ControlCommandLine::usageErrors() {
@@ -262,9 +272,10 @@ void tst_ControlCommandLine::usageErrors() {
     const Run result = run(arguments, m_launcher.path());
 
     QCOMPARE(result.out, QString());
-    QCOMPARE(result.err, QStringLiteral("tarnwick: %1\nUsage: tarnwick status|start|stop|restart [--json] "
-                                        "[--folder DIR]\n")
-                             .arg(problem));
+    QCOMPARE(result.err,
+             QStringLiteral("tarnwick: %1\nUsage: tarnwick status|start|stop|restart|players [--json] "
+                            "[--folder DIR]\n       tarnwick rcon \"COMMAND\" [--json] [--folder DIR]\n")
+                 .arg(problem));
     QCOMPARE(result.exitCode, 2);
     QVERIFY(m_requests.empty());
 }

@@ -51,7 +51,8 @@ struct Supervised {
         setup.alertTimings.webhook.firstPause = 50ms;
         setup.serverLogFolder = world.dataFolder() + QStringLiteral("/server-logs");
         supervision = std::make_unique<Supervision>(settings, setup);
-        QObject::connect(supervision.get(), &Supervision::note, [this](const QString& line) { notes << line; });
+        QObject::connect(supervision.get(), &Supervision::note,
+                         [this](const QString& line) { notes << line; });
         QObject::connect(supervision.get(), &Supervision::stateTextChanged,
                          [this](const QString& line) { notes << line; });
     }
@@ -132,13 +133,15 @@ void tst_Incidents::aCrashIsToldThenItsRecovery() {
 
     // the restart does not wait for the webhook
     QTRY_COMPARE_WITH_TIMEOUT(world.startCount(), 2, patience);
-    QTRY_VERIFY_WITH_TIMEOUT(historyKinds(*supervised.supervision).contains(QStringLiteral("backUp")), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(historyKinds(*supervised.supervision).contains(QStringLiteral("backUp")),
+                             patience);
     if (stalled) {
         // each try waits for its timeout; the two alerts are tried, and dropped with one note each
-        QTRY_COMPARE_WITH_TIMEOUT(supervised.notes.filter(QStringLiteral("was not sent")).size(), 2, patience);
+        QTRY_COMPARE_WITH_TIMEOUT(supervised.notes.filter(QStringLiteral("was not sent")).size(), 2,
+                                  patience);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(eventsOf(receiver),
-                                  (QStringList{QStringLiteral("crashed"), QStringLiteral("backUp")}), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            eventsOf(receiver), (QStringList{QStringLiteral("crashed"), QStringLiteral("backUp")}), patience);
         const QJsonObject crashed = QJsonDocument::fromJson(receiver.received().at(0).body).object();
         const QJsonArray lines = crashed.value(QStringLiteral("lines")).toArray();
         // the last 20 lines it printed: of its 30 numbered lines, and the line after them
@@ -151,10 +154,12 @@ void tst_Incidents::aCrashIsToldThenItsRecovery() {
                      .toString(),
                  QStringLiteral("running again after 1 restart"));
     }
-    QCOMPARE(historyKinds(*supervised.supervision), (QStringList{QStringLiteral("crashed"), QStringLiteral("backUp")}));
+    QCOMPARE(historyKinds(*supervised.supervision),
+             (QStringList{QStringLiteral("crashed"), QStringLiteral("backUp")}));
 
     // the address is a secret: in no line told and in no log, and tarnwick.ini is the owner's alone
-    QVERIFY2(supervised.notes.filter(QStringLiteral("SECRET")).isEmpty(), qPrintable(supervised.notes.join(u'\n')));
+    QVERIFY2(supervised.notes.filter(QStringLiteral("SECRET")).isEmpty(),
+             qPrintable(supervised.notes.join(u'\n')));
     QDirIterator logs(world.dataFolder(), QDir::Files, QDirIterator::Subdirectories);
     while (logs.hasNext()) {
         QFile log(logs.next());
@@ -165,7 +170,9 @@ void tst_Incidents::aCrashIsToldThenItsRecovery() {
     changed.players = QStringLiteral("12");
     QVERIFY(!supervised.settings.update(changed));
     struct stat ini {};
-    QCOMPARE(::stat(QFile::encodeName(world.launcherFolder() + QStringLiteral("/tarnwick.ini")).constData(), &ini), 0);
+    QCOMPARE(
+        ::stat(QFile::encodeName(world.launcherFolder() + QStringLiteral("/tarnwick.ini")).constData(), &ini),
+        0);
     QCOMPARE(ini.st_mode & 0777, mode_t(0600));
 }
 

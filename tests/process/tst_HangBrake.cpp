@@ -1,8 +1,8 @@
 // A server that always hangs is braked as one that always crashes: each hang restart counts as a
 // quick exit, and after three the restarts wait.
-#include "core/hangprobe/HangRestart.h"
 #include "core/process/RunStateText.h"
 #include "core/process/Supervisor.h"
+#include "core/supervision/HangRestart.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // The hang probe against a real UDP responder on loopback, and the replies it reads.
-#include "core/hangprobe/HangProbe.h"
+#include "core/net/HangProbe.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "StandinLog.h"
 #include "StandinRecords.h"
 #include "TestSupport.h"
-#include "core/hangprobe/HangProbe.h"
+#include "core/net/HangProbe.h"
 #include "core/process/ServerOutputCapture.h"
 #include "core/process/ServerProgram.h"
 

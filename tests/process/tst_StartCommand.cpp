@@ -122,6 +122,7 @@ public:
     }
     QString chooseFolder(QWidget*, const QString&) override { return {}; }
     bool ask(QWidget*, const QString&, const QString&) override { return false; }
+    int choose(QWidget*, const QString&, const QString&, const QStringList&) override { return -1; }
 
     QTimer* watchdog = nullptr;
     QStringList texts;

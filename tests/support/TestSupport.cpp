@@ -32,6 +32,17 @@ bool RecordingPrompts::ask(QWidget*, const QString& title, const QString& text) 
     return answer;
 }
 
+int RecordingPrompts::choose(QWidget*, const QString& title, const QString& text,
+                             const QStringList& offered) {
+    messages.push_back({title, text + QStringLiteral(" [") + offered.join(QStringLiteral(" | ")) + u']',
+                        QMessageBox::Question});
+    if (choices.empty())
+        return -1;
+    const int answer = choices.front();
+    choices.pop_front();
+    return answer;
+}
+
 QStringList RecordingPrompts::texts() const {
     QStringList all;
     for (const Message& m : messages)

@@ -24,10 +24,13 @@ public:
     void message(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon) override;
     QString chooseFolder(QWidget* parent, const QString& prompt) override;
     bool ask(QWidget* parent, const QString& title, const QString& text) override;
+    int choose(QWidget* parent, const QString& title, const QString& text,
+               const QStringList& choices) override;
 
     std::vector<Message> messages;
     std::deque<QString> folderAnswers; // empty queue: the operator cancels
     std::deque<bool> answers;          // empty queue: the operator says No
+    std::deque<int> choices;           // empty queue: the operator cancels
     QStringList texts() const;
 };
 

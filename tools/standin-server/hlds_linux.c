@@ -1,8 +1,12 @@
 /* Stand-in for the native Linux dedicated server, built as hlds_linux: a console program with no
  * window and no display. It records how it was started (standin_log.h; the record holds
  * LD_LIBRARY_PATH), prints a few lines to standard output, answers A2S_INFO queries on its -port
- * (standin_a2s.h), and runs until it is killed. Options: standin_options.h. */
+ * (standin_a2s.h), and runs until it is killed. Options: standin_options.h.
+ *
+ * Each line on its standard input is a console command (standin_game.h): it is echoed to standard
+ * output as "Console command: <command>", followed by its answer. */
 #define _GNU_SOURCE
+#include "standin_game.h"
 #include "standin_os.h"
 #include "standin_server.h"
 
@@ -46,6 +50,36 @@ static void note_polite_end(void) {
     sigaction(SIGTERM, &action, NULL);
 }
 
+/* Runs the whole lines waiting on standard input; false once it has ended. */
+static int read_commands(void) {
+    static char pending[4096];
+    static size_t size;
+    ssize_t n = read(STDIN_FILENO, pending + size, sizeof pending - 1 - size);
+    if (n < 0)
+        return errno == EINTR || errno == EAGAIN;
+    if (n == 0)
+        return 0;
+    size += (size_t)n;
+    char* start = pending;
+    char* end;
+    while ((end = memchr(start, '\n', size - (size_t)(start - pending))) != NULL) {
+        *end = '\0';
+        if (end > start && end[-1] == '\r')
+            end[-1] = '\0';
+        static struct standin_text reply;
+        reply.size = 0;
+        standin_game_command("stdin", start, &reply);
+        printf("Console command: %s\n%.*s", start, (int)reply.size, reply.data);
+        fflush(stdout);
+        start = end + 1;
+    }
+    size -= (size_t)(start - pending);
+    memmove(pending, start, size);
+    if (size == sizeof pending - 1)
+        size = 0; /* a line too long for a console: dropped */
+    return 1;
+}
+
 int main(int argc, char** argv) {
     long long start = standin_now_ms();
     note_polite_end();
@@ -53,15 +87,19 @@ int main(int argc, char** argv) {
     if (standin_server_begin(argc, argv, &a2s) != 0)
         return 1;
     struct standin_deadlines due = standin_deadlines_from(start, 0);
+    int input_open = 1;
     for (;;) {
         long long now = standin_now_ms();
         if (standin_due_to_end(&due, now))
             break;
-        struct pollfd fd = {a2s ? (int)standin_a2s_socket(a2s) : -1, POLLIN, 0};
-        if (poll(&fd, 1, (int)standin_wait_ms(&due, now)) < 0 && errno != EINTR)
+        struct pollfd fds[2] = {{a2s ? (int)standin_a2s_socket(a2s) : -1, POLLIN, 0},
+                                {input_open ? STDIN_FILENO : -1, POLLIN, 0}};
+        if (poll(fds, 2, (int)standin_wait_ms(&due, now)) < 0 && errno != EINTR)
             break;
-        if (a2s && (fd.revents & POLLIN))
+        if (a2s && (fds[0].revents & POLLIN))
             standin_a2s_answer(a2s);
+        if (input_open && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            input_open = read_commands();
     }
     standin_a2s_close(a2s);
     return 0;

@@ -1,6 +1,8 @@
 #include "standin_a2s.h"
 
+#include "standin_game.h"
 #include "standin_options.h"
+#include "standin_rcon.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -86,7 +88,7 @@ static void info_reply(const struct standin_a2s* a2s, struct reply* r) {
     put_text(r, "Half-Life");
     put_byte(r, 70); /* app id 70, little-endian */
     put_byte(r, 0);
-    put_byte(r, 0); /* players */
+    put_byte(r, (unsigned char)standin_game_player_count());
     put_byte(r, (unsigned char)a2s->max_players);
     put_byte(r, 0);   /* bots */
     put_byte(r, 'd'); /* dedicated */
@@ -96,11 +98,87 @@ static void info_reply(const struct standin_a2s* a2s, struct reply* r) {
     put_text(r, "1.1.2.7");
 }
 
+struct peer_socket {
+    standin_socket socket;
+    const struct standin_peer* peer;
+};
+
+static void send_datagram(void* context, const unsigned char* bytes, size_t size) {
+    const struct peer_socket* to = context;
+    standin_udp_send(to->socket, bytes, size, to->peer);
+}
+
+/* Sends a whole reply, in parts of TARNWICK_STANDIN_SPLIT_BYTES when it is longer, and a second
+ * time with TARNWICK_STANDIN_DUPLICATE. */
+static void send_reply(struct peer_socket* to, const unsigned char* bytes, size_t size) {
+    static long id = 1;
+    long long split = standin_option_ms("TARNWICK_STANDIN_SPLIT_BYTES");
+    int copies = standin_option_set("TARNWICK_STANDIN_DUPLICATE") ? 2 : 1;
+    if (split <= 0 || (size_t)split >= size) {
+        for (int copy = 0; copy < copies; ++copy)
+            send_datagram(to, bytes, size);
+        return;
+    }
+    size_t piece = (size_t)split;
+    if ((size + piece - 1) / piece > 15)
+        piece = (size + 14) / 15;
+    size_t count = (size + piece - 1) / piece;
+    ++id;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (size_t i = 0; i < count; ++i) {
+            unsigned char part[1400];
+            size_t n = size - i * piece < piece ? size - i * piece : piece;
+            part[0] = 0xFE;
+            part[1] = part[2] = part[3] = 0xFF;
+            for (int b = 0; b < 4; ++b)
+                part[4 + b] = (unsigned char)((unsigned long)id >> (8 * b));
+            part[8] = (unsigned char)((i << 4) | count);
+            memcpy(part + 9, bytes + i * piece, n);
+            send_datagram(to, part, n + 9);
+        }
+    }
+}
+
+static unsigned long challenge_number(const struct standin_a2s* a2s) {
+    unsigned long number = 0;
+    for (int i = 0; i < challenge_size; ++i)
+        number |= (unsigned long)a2s->challenge[i] << (8 * i);
+    return number & 0x7FFFFFFFul;
+}
+
+/* A2S_PLAYER ('U') or A2S_RULES ('V') with its challenge: the list, else the challenge to use. */
+static void answer_list(struct standin_a2s* a2s, struct peer_socket* to, const unsigned char* request,
+                        size_t size) {
+    static struct standin_text list;
+    list.size = 0;
+    if (size == 5 + challenge_size && memcmp(request + 5, a2s->challenge, challenge_size) == 0) {
+        if (request[4] == 'U')
+            standin_game_players_reply(&list);
+        else
+            standin_game_rules_reply(&list);
+        send_reply(to, (const unsigned char*)list.data, list.size);
+        return;
+    }
+    struct reply r = {{0}, 0};
+    put_header(&r, 0x41);
+    for (int i = 0; i < challenge_size; ++i)
+        put_byte(&r, a2s->challenge[i]);
+    send_datagram(to, r.bytes, r.size);
+}
+
 void standin_a2s_answer(struct standin_a2s* a2s) {
     unsigned char request[1400];
     struct standin_peer peer;
     long size;
     while ((size = standin_udp_receive(a2s->socket, request, sizeof request, &peer)) >= 0) {
+        struct peer_socket to = {a2s->socket, &peer};
+        if (standin_rcon_answer(request, (size_t)size, challenge_number(a2s), send_datagram, &to))
+            continue;
+        if (size >= 5 && memcmp(request, "\xFF\xFF\xFF\xFF", 4) == 0 &&
+            (request[4] == 'U' || request[4] == 'V')) {
+            answer_list(a2s, &to, request, (size_t)size);
+            continue;
+        }
         if ((size_t)size < query_size || memcmp(request, query, query_size) != 0)
             continue; /* not a query of ours: no answer, as a server gives none */
         struct reply r = {{0}, 0};

@@ -5,7 +5,12 @@
  * info reply FF FF FF FF 49: protocol, server name, map (+map, else "crossfire"), game folder
  * (-game, else "valve"), game, app id, players (0), max players (+maxplayers, else 8), bots,
  * server type, system, visibility, VAC, version. A stand-in that is stopped (SIGSTOP) answers
- * nothing, which is how tests make a server hang. */
+ * nothing, which is how tests make a server hang.
+ *
+ * A2S_PLAYER (FF FF FF FF 'U' + challenge) and A2S_RULES ('V') are answered the same way, with the
+ * players and rules of standin_game.h, in parts of TARNWICK_STANDIN_SPLIT_BYTES (FE FF FF FF, id,
+ * number and count) when the reply is longer, and twice with TARNWICK_STANDIN_DUPLICATE=1. The
+ * remote console answers on the same socket (standin_rcon.h). */
 #pragma once
 
 #include "standin_os.h"

@@ -11,6 +11,13 @@
  *                                          fast writer), then settles (standin_console.h)
  *   TARNWICK_STANDIN_SIGNAL_LOG=file       hlds_linux only: a polite request to end (SIGTERM) appends
  *                                          "SIGTERM <pid>" there, then ends the stand-in as before
+ *   TARNWICK_STANDIN_PLAYERS=n             n players are connected (standin_game.h)
+ *   TARNWICK_STANDIN_COMMAND_LOG=file      each console command is appended there as "rcon <command>"
+ *                                          or "stdin <command>"
+ *   TARNWICK_STANDIN_RCON_PASSWORD=text    the remote console's password (standin_rcon.h)
+ *   TARNWICK_STANDIN_RCON=mode             wrong-challenge, bad-password, banned or silent
+ *   TARNWICK_STANDIN_SPLIT_BYTES=n         replies longer than n bytes go in several datagrams
+ *   TARNWICK_STANDIN_DUPLICATE=1           every player or rules reply is sent twice
  *
  * Every server stand-in (hlds.exe on each system, hlds_linux) answers the A2S_INFO query on UDP
  * 127.0.0.1:<its -port argument> (standin_a2s.h), so a test can make it stop answering with

@@ -1,6 +1,7 @@
 #include "standin_server.h"
 
 #include "standin_console.h"
+#include "standin_game.h"
 #include "standin_log.h"
 #include "standin_options.h"
 #include "standin_os.h"
@@ -9,6 +10,7 @@ int standin_server_begin(int argc, char** argv, struct standin_a2s** a2s) {
     *a2s = NULL;
     if (standin_log_start(argc, argv) != 0 || standin_option_set("TARNWICK_STANDIN_EXIT_AT_ONCE"))
         return 1;
+    standin_game_setup(argc, argv);
     *a2s = standin_a2s_open(argc, argv);
     standin_print_start(argc, argv);
     return 0;

@@ -25,6 +25,9 @@ struct ControlExchange {
 };
 
 inline constexpr std::chrono::milliseconds controlAnswerTime = std::chrono::seconds(5);
+// A request that waits for the game server (a console command by rcon: its challenge and its reply
+// may each take up to 3 s to come).
+inline constexpr std::chrono::milliseconds controlCommandAnswerTime = std::chrono::seconds(9);
 // The longest answer line taken.
 inline constexpr qint64 maxControlAnswerBytes = 1024 * 1024;
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 
 namespace tw {
@@ -25,6 +26,9 @@ QString foreignUser(QLocalSocket& peer) {
         return QStringLiteral("a control connection of user %1 was refused").arg(*user);
     return {};
 }
+
+// set on a connection whose request is answered later
+constexpr char answerLaterProperty[] = "tarnwickAnswerLater";
 
 QByteArray line(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
@@ -86,7 +90,10 @@ void ControlServer::takeConnections() {
         peer->setReadBufferSize(maxRequestBytes + 1);
         QTimer::singleShot(idleTimeoutMs, peer, [this, peer] {
             if (peer->state() == QLocalSocket::ConnectedState)
-                drop(peer, QStringLiteral("a control connection sent no request in time and was dropped"));
+                drop(peer,
+                     peer->property(answerLaterProperty).toBool()
+                         ? QStringLiteral("a control request found no answer in time and was dropped")
+                         : QStringLiteral("a control connection sent no request in time and was dropped"));
             else
                 peer->abort(); // answered, but the peer does not take the answer
         });
@@ -115,6 +122,17 @@ void ControlServer::readRequest(QLocalSocket* peer) {
     // one request a connection: what comes after it is not read
     disconnect(peer, &QLocalSocket::readyRead, this, nullptr);
     const QJsonDocument document = QJsonDocument::fromJson(request);
+    const QPointer<QLocalSocket> waiting(peer);
+    const Answer later = [waiting](const QJsonObject& reply) {
+        if (!waiting || waiting->state() != QLocalSocket::ConnectedState)
+            return; // the peer gave up waiting
+        waiting->write(line(reply));
+        waiting->disconnectFromServer();
+    };
+    if (document.isObject() && m_later && m_later(document.object(), later)) {
+        peer->setProperty(answerLaterProperty, true);
+        return;
+    }
     const QJsonObject reply =
         document.isObject()
             ? m_handler(document.object())

@@ -25,11 +25,19 @@ class ControlServer : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<QJsonObject(const QJsonObject& request)>;
+    // Hands over the answer to a request taken for later.
+    using Answer = std::function<void(const QJsonObject& reply)>;
+    // A request that needs time (one that waits for the game server) may be taken for later: the
+    // handler returns true and calls `answer` once it knows, within idleTimeoutMs of the connection.
+    // Returns false for a request it leaves to the handler.
+    using LaterHandler = std::function<bool(const QJsonObject& request, const Answer& answer)>;
 
     static constexpr qint64 maxRequestBytes = 64 * 1024;
     static constexpr int idleTimeoutMs = 10000;
 
     ControlServer(QString halfLifeFolder, Handler handler, QObject* parent = nullptr);
+    // Requests the later handler takes are answered when it says.
+    void setLaterHandler(LaterHandler handler) { m_later = std::move(handler); }
     ~ControlServer() override;
 
     // Listens on the folder's socket. A socket file left by a supervisor that has ended is removed
@@ -53,6 +61,7 @@ private:
 
     QString m_socketName;
     Handler m_handler;
+    LaterHandler m_later;
     QLocalServer m_server;
     QString m_error;
 };

@@ -4,9 +4,11 @@
 
 namespace tw {
 
-FolderClaim::FolderClaim(QString programName, ControlServer::Handler handler)
+FolderClaim::FolderClaim(QString programName, ControlServer::Handler handler,
+                         ControlServer::LaterHandler later)
     : m_programName(std::move(programName))
-    , m_handler(std::move(handler)) {}
+    , m_handler(std::move(handler))
+    , m_later(std::move(later)) {}
 
 FolderClaim::~FolderClaim() = default;
 
@@ -28,6 +30,7 @@ bool FolderClaim::claim(const QString& halfLifeFolder) {
     }
     m_lock = std::move(lock);
     m_server = std::make_unique<ControlServer>(halfLifeFolder, m_handler);
+    m_server->setLaterHandler(m_later);
     if (!m_server->listen())
         m_socketProblem = m_server->errorString();
     return true;

@@ -15,7 +15,7 @@ class FolderLock;
 // claim stands, and the control socket that answers for it.
 class FolderClaim {
 public:
-    FolderClaim(QString programName, ControlServer::Handler handler);
+    FolderClaim(QString programName, ControlServer::Handler handler, ControlServer::LaterHandler later = {});
     ~FolderClaim();
 
     // Lets go of the folder held so far and claims `halfLifeFolder` (nothing for an empty one).
@@ -33,6 +33,7 @@ public:
 private:
     QString m_programName;
     ControlServer::Handler m_handler;
+    ControlServer::LaterHandler m_later;
     std::unique_ptr<FolderLock> m_lock;
     std::unique_ptr<ControlServer> m_server;
     QString m_holder;

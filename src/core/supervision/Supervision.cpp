@@ -1,7 +1,6 @@
 #include "core/supervision/Supervision.h"
 
 #include "core/control/ControlClient.h"
-#include "core/hangprobe/HangRestart.h"
 #include "core/process/FolderServers.h"
 #include "core/process/ProgramStart.h"
 #include "core/process/RunStateText.h"
@@ -10,11 +9,16 @@
 #include "core/process/ServerOutputCapture.h"
 #include "core/process/ServerProgram.h"
 #include "core/process/ServerStartRequest.h"
+#include "core/servercfg/RconPassword.h"
 #include "core/settings/Settings.h"
 #include "core/supervision/FolderClaim.h"
+#include "core/supervision/HangRestart.h"
 #include "core/supervision/LaunchValues.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QSysInfo>
 #include <utility>
 
@@ -45,6 +49,8 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
     const QString logFolder =
         m_setup.serverLogFolder.isEmpty() ? ServerLogFolder::standardFolder() : m_setup.serverLogFolder;
     m_output = new ServerOutputCapture(ServerLogFolder(logFolder), this);
+    // the typed commands are kept beside the run logs
+    m_history = CommandHistory(QFileInfo(logFolder).dir().filePath(QStringLiteral("command-history")));
 
     SupervisorSetup supervisorSetup;
     supervisorSetup.timings = m_setup.timings;
@@ -53,13 +59,20 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
     supervisorSetup.serverStart = [this] {
         return directServerStart(launchValuesOf(m_settings.value()), currentStartHost());
     };
-    // every server's output goes to its run log
-    supervisorSetup.startProcess = [this, startProcess](const platform::StartRequest& request) {
+    // every server's output goes to its run log; the native server's standard input is held for
+    // console commands
+    supervisorSetup.startProcess = [this, startProcess](const platform::StartRequest& asked) {
+        platform::StartRequest request = asked;
+        request.feedInput = serverProgramIn(m_settings.value().halfLifePath, currentStartHost()) ==
+                            ServerProgram::NativeLinux;
         std::optional<platform::StartedProcess> started = startProcess(request);
         if (started && started->output != platform::noHandle) {
             m_output->setHalfLifeFolder(m_settings.value().halfLifePath);
             m_output->beginRun(started->output, now());
         }
+        platform::closeInput(m_startedInput);
+        if (started)
+            m_startedInput = std::exchange(started->input, platform::noHandle);
         return started;
     };
     m_supervisor = new Supervisor(std::move(supervisorSetup), this);
@@ -108,11 +121,27 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
     m_incidents = new IncidentReporter(*m_supervisor, *m_output, std::move(incidents), this);
     connect(m_incidents, &IncidentReporter::note, this, &Supervision::note);
 
+    m_talk = new ServerTalk(m_setup.talkTimings, this);
+    connect(m_talk, &ServerTalk::note, this, &Supervision::note);
+    connect(m_talk, &ServerTalk::replied, this, &Supervision::commandReplied);
+    connect(m_output, &ServerOutputCapture::received, m_talk, &ServerTalk::takeOutput);
+    // the password is the one the server reads as it starts
+    connect(m_supervisor, &Supervisor::processStarted, m_talk, [this] {
+        const ServerSettings& value = m_settings.value();
+        const QString serverCfg = serverCfgPathOf(value.halfLifePath, value.mod);
+        m_talk->beginRun(queryPortFor(value.port), rconPasswordOfFile(serverCfg), serverCfg,
+                         std::exchange(m_startedInput, platform::noHandle));
+    });
+    connect(m_supervisor, &Supervisor::processEnded, m_talk, &ServerTalk::endRun);
+
     m_restartPoll.setInterval(restartPollMs);
     connect(&m_restartPoll, &QTimer::timeout, this, &Supervision::startWhenEnded);
 
-    m_claim = std::make_unique<FolderClaim>(m_setup.programName,
-                                            [this](const QJsonObject& request) { return answer(request); });
+    m_claim = std::make_unique<FolderClaim>(
+        m_setup.programName, [this](const QJsonObject& request) { return answer(request); },
+        [this](const QJsonObject& request, const ControlServer::Answer& reply) {
+            return answerLater(request, reply);
+        });
     m_holderPoll.setInterval(holderPollMs);
     connect(&m_holderPoll, &QTimer::timeout, this, &Supervision::followHolder);
     connect(&m_settings, &Settings::changed, this, [this](const ServerSettings& value) {
@@ -122,7 +151,9 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
     claimFolder();
 }
 
-Supervision::~Supervision() = default;
+Supervision::~Supervision() {
+    platform::closeInput(m_startedInput);
+}
 
 bool Supervision::supervises() const {
     return m_claim->holds();
@@ -134,6 +165,7 @@ QString Supervision::holder() const {
 
 void Supervision::claimFolder() {
     m_claimedFolder = m_settings.value().halfLifePath;
+    m_history.setHalfLifeFolder(m_claimedFolder);
     m_holderPoll.stop();
     if (m_claim->holds()) // a new folder: what was armed for the old one ends with it
         suspend();
@@ -211,6 +243,61 @@ QJsonObject Supervision::answer(const QJsonObject& request) {
         if (QJsonObject more = m_moreCommands(request); !more.isEmpty())
             return more;
     return failed(QStringLiteral("Unknown command \"%1\".").arg(command));
+}
+
+bool Supervision::answerLater(const QJsonObject& request,
+                              const std::function<void(const QJsonObject&)>& reply) {
+    const QString command = request.value(QStringLiteral("command")).toString();
+    if (command == u"rcon") {
+        m_talk->send(
+            request.value(QStringLiteral("text")).toString(), [reply](bool answered, const QString& text) {
+                reply(answered ? QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("reply"), text}}
+                               : failed(text));
+            });
+        return true;
+    }
+    if (command == u"players") {
+        m_talk->refreshLists([this, reply](bool answered, const QString& text) {
+            if (!answered) {
+                reply(failed(text));
+                return;
+            }
+            QJsonArray players;
+            for (const PlayerInfo& player : m_talk->players())
+                players.append(QJsonObject{{QStringLiteral("name"), player.name},
+                                           {QStringLiteral("score"), player.score},
+                                           {QStringLiteral("seconds"), player.seconds}});
+            QJsonObject rules;
+            for (const RuleInfo& rule : m_talk->rules())
+                rules.insert(rule.name, rule.value);
+            reply({{QStringLiteral("ok"), true},
+                   {QStringLiteral("players"), players},
+                   {QStringLiteral("rules"), rules}});
+        });
+        return true;
+    }
+    return false;
+}
+
+void Supervision::sendCommand(const QString& command) {
+    m_history.add(command);
+    if (supervises()) {
+        m_talk->send(command);
+        return;
+    }
+    if (command.trimmed().isEmpty())
+        return;
+    emit note(QStringLiteral("> ") + command.trimmed());
+    const ControlExchange exchange = sendControlRequest(
+        m_claimedFolder,
+        {{QStringLiteral("command"), QStringLiteral("rcon")}, {QStringLiteral("text"), command}},
+        controlCommandAnswerTime);
+    if (!exchange.answered())
+        emit note(exchange.error);
+    else if (!exchange.reply.value(QStringLiteral("ok")).toBool())
+        emit note(exchange.reply.value(QStringLiteral("error")).toString());
+    else
+        emit commandReplied(exchange.reply.value(QStringLiteral("reply")).toString());
 }
 
 QDateTime Supervision::now() const {

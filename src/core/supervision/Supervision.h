@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/alerts/IncidentReporter.h"
-#include "core/hangprobe/HangProbe.h"
+#include "core/net/HangProbe.h"
 #include "core/process/Supervisor.h"
 #include "core/schedule/ScheduleRules.h"
 #include "core/settings/ServerSettings.h"
+#include "core/supervision/CommandHistory.h"
+#include "core/supervision/ServerTalk.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -35,6 +37,7 @@ struct SupervisionSetup {
     SupervisorTimings timings;
     HangProbeTimings hangTimings;
     AlertTimings alertTimings;
+    ServerTalkTimings talkTimings;
     std::function<QDateTime()> now;                   // local date and time
     QString serverLogFolder;                          // "server-logs" in the per-user data folder
     ProcessStarter startProcess;                      // the server
@@ -67,6 +70,10 @@ public:
     ServerOutputCapture& output() { return *m_output; }
     // The incidents of the server: their history and the webhook's alerts.
     IncidentReporter& incidents() { return *m_incidents; }
+    // Console commands, players and rules of the running server.
+    ServerTalk& talk() { return *m_talk; }
+    // The commands typed for the settings' Half-Life folder.
+    CommandHistory& history() { return m_history; }
 
     // "Start Server": hands the server to ServerDoc, arms the schedule or the watchdog, or starts it
     // at once, as the settings say. Why nothing started, when so; a failed start of the server
@@ -80,6 +87,9 @@ public:
     void scheduleTick();
     // Neither the schedule nor the watchdog acts from now on; a running server keeps running.
     void suspend();
+    // A console command typed by the operator: to the server of this folder, or to the program that
+    // supervises it.
+    void sendCommand(const QString& command);
 
     // Holds supervision while the server's files are updated: this folder's server is stopped as
     // "Stop Server" stops it, and until release() neither "Always Up", the schedule nor a hang
@@ -108,6 +118,10 @@ public:
     // A control socket request ({"command": "status" | "start" | "stop" | "restart" | "events"}) and
     // its answer.
     QJsonObject answer(const QJsonObject& request);
+    // A control socket request that waits for the game server: {"command": "rcon", "text": "..."}
+    // (answered {"ok": true, "reply": "..."}) or {"command": "players"} (answered with "players" and
+    // "rules"). False for any other request.
+    bool answerLater(const QJsonObject& request, const std::function<void(const QJsonObject&)>& answer);
 
 signals:
     void stateTextChanged(const QString& text);
@@ -119,6 +133,8 @@ signals:
     void startFailed(const QString& message);
     // A start's server lives after its launch wait.
     void serverStarted();
+    // The reply to a console command, for the console below its echo.
+    void commandReplied(const QString& text);
 
 private:
     void showState(const QString& text);
@@ -136,8 +152,11 @@ private:
     ServerOutputCapture* m_output = nullptr;
     HangRestart* m_hangRestart = nullptr;
     IncidentReporter* m_incidents = nullptr;
+    ServerTalk* m_talk = nullptr;
+    platform::NativeHandle m_startedInput = platform::noHandle; // until its run begins talking
     std::unique_ptr<FolderClaim> m_claim;
     QString m_claimedFolder;
+    CommandHistory m_history;
     QTimer m_holderPoll;  // while another program supervises: its state
     QTimer m_restartPoll; // a restart waits for the servers' end
     QDateTime m_restartDeadline;

@@ -1,6 +1,7 @@
 #include "gui/common/UserPrompts.h"
 
 #include <QFileDialog>
+#include <QPushButton>
 
 namespace tw {
 
@@ -20,6 +21,18 @@ bool DialogPrompts::ask(QWidget* parent, const QString& title, const QString& te
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+int DialogPrompts::choose(QWidget* parent, const QString& title, const QString& text,
+                          const QStringList& choices) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Cancel);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 } // namespace tw

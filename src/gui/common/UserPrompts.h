@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -19,6 +20,10 @@ public:
     virtual QString chooseFolder(QWidget* parent, const QString& prompt) = 0;
     // A question with Yes and No buttons, No the default; true when the operator chose Yes.
     virtual bool ask(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A question answered by one of `choices` (a button each) or Cancel, the default: the index of
+    // the choice, or -1 for Cancel.
+    virtual int choose(QWidget* parent, const QString& title, const QString& text,
+                       const QStringList& choices) = 0;
 };
 
 // The real dialogs.
@@ -27,6 +32,8 @@ public:
     void message(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon) override;
     QString chooseFolder(QWidget* parent, const QString& prompt) override;
     bool ask(QWidget* parent, const QString& title, const QString& text) override;
+    int choose(QWidget* parent, const QString& title, const QString& text,
+               const QStringList& choices) override;
 };
 
 } // namespace tw

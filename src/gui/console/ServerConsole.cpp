@@ -1,5 +1,6 @@
 #include "gui/console/ServerConsole.h"
 
+#include "core/supervision/CommandHistory.h"
 #include "gui/console/ConsoleLineDelegate.h"
 #include "gui/console/ConsoleLines.h"
 
@@ -8,7 +9,9 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -60,12 +63,26 @@ ServerConsole::ServerConsole(const QString& logFolder, QWidget* parent)
     m_logFolder->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     m_logFolder->setFocusPolicy(Qt::StrongFocus);
 
+    auto* commandLabel = new QLabel(QStringLiteral("Command:"), this);
+    commandLabel->setObjectName(QStringLiteral("lblCommand"));
+    m_command = new QLineEdit(this);
+    m_command->setObjectName(QStringLiteral("txtCommand"));
+    m_command->setAccessibleName(QStringLiteral("Command"));
+    m_command->installEventFilter(this);
+    commandLabel->setBuddy(m_command);
+    connect(m_command, &QLineEdit::returnPressed, this, &ServerConsole::enterCommand);
+    setCommandsEnabled(false);
+
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("cmdConsoleClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_output, 1);
+    auto* commandRow = new QHBoxLayout;
+    commandRow->addWidget(commandLabel);
+    commandRow->addWidget(m_command, 1);
+    layout->addLayout(commandRow);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_logFolder, 1);
     bottom->addWidget(close);
@@ -75,6 +92,43 @@ ServerConsole::ServerConsole(const QString& logFolder, QWidget* parent)
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(50);
     connect(&m_showTimer, &QTimer::timeout, this, &ServerConsole::showUnshown);
+}
+
+void ServerConsole::setCommandsEnabled(bool enabled) {
+    m_command->setEnabled(enabled);
+    m_command->setToolTip(enabled ? QStringLiteral("A console command for the server; Up and Down walk the "
+                                                   "commands typed before.")
+                                  : QStringLiteral("No server is running: commands can be typed once "
+                                                   "the server has been started."));
+}
+
+void ServerConsole::enterCommand() {
+    const QString command = m_command->text().trimmed();
+    if (command.isEmpty() || !m_command->isEnabled())
+        return;
+    m_command->clear();
+    emit commandEntered(command);
+}
+
+bool ServerConsole::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_command || event->type() != QEvent::KeyPress || !m_history)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down)
+        return QWidget::eventFilter(watched, event);
+    if (const std::optional<QString> shown = key == Qt::Key_Up ? m_history->older() : m_history->newer())
+        m_command->setText(*shown);
+    return true;
+}
+
+void ServerConsole::showReply(const QString& text) {
+    if (text.isEmpty())
+        return;
+    takeUnshownLines(); // the reply follows its echo and the output that came before it
+    m_unshownLines += text.toUtf8();
+    if (!m_unshownLines.endsWith('\n'))
+        m_unshownLines += '\n';
+    showSoon();
 }
 
 void ServerConsole::showConsole() {

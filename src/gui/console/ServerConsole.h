@@ -6,14 +6,17 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QListView;
 
 namespace tw {
 
+class CommandHistory;
 class ConsoleLines;
 
 // "Server Console": a window of its own showing the current server run's output as it comes,
-// read-only, with the folder of the run logs.
+// read-only, with the folder of the run logs, and below it the line ("Command:") on which the
+// operator types console commands for the server. Up and Down walk the commands typed before.
 class ServerConsole final : public QWidget {
     Q_OBJECT
 public:
@@ -31,9 +34,22 @@ public:
     void noteEvent(const QString& text);
     // The run's output ended: everything not shown yet is shown now, the unfinished last line too.
     void endRun();
+    // The reply to a command, shown below its echo.
+    void showReply(const QString& text);
+    // The command line takes commands only while `enabled`; otherwise it is greyed and its tooltip
+    // says why.
+    void setCommandsEnabled(bool enabled);
+    // What Up and Down walk.
+    void setHistory(CommandHistory* history) { m_history = history; }
+
+    QLineEdit& commandLine() { return *m_command; }
 
     QListView& output() { return *m_output; }
     const ConsoleLines& lines() const { return *m_shown; }
+
+signals:
+    // The operator typed a command and pressed Enter.
+    void commandEntered(const QString& command);
 
 private:
     void showUnshown();
@@ -44,10 +60,14 @@ private:
     void appendLines(const QByteArray& lines);
     // The selected lines, in order, onto the clipboard.
     void copySelectedLines();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterCommand();
 
     ConsoleLines* m_shown = nullptr;
     QListView* m_output = nullptr;
     QLabel* m_logFolder = nullptr;
+    QLineEdit* m_command = nullptr;
+    CommandHistory* m_history = nullptr;
     OutputLines m_outputLines;
     // What is not shown yet: whole lines (the launcher's notes, and the output that came before
     // them), then output as it came. The console changes at most a few times a second, however

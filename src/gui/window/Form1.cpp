@@ -11,6 +11,7 @@
 #include "gui/console/ServerConsole.h"
 #include "gui/editors/MapCycleEditor.h"
 #include "gui/editors/MotdEditor.h"
+#include "gui/players/PlayersWindow.h"
 #include "gui/process/ServerControl.h"
 #include "gui/schedule/Scheduler.h"
 #include "gui/servercfg/ServerCfgFields.h"
@@ -102,6 +103,26 @@ void Form1::setUpServerOutput() {
     connect(&output, &ServerOutputCapture::received, m_console, &ServerConsole::appendOutput);
     connect(&output, &ServerOutputCapture::outputEnded, m_console, &ServerConsole::endRun);
     connect(m_supervision, &Supervision::note, m_console, &ServerConsole::noteEvent);
+    // the command line: commands to supervision, their replies shown, open while a server runs
+    m_console->setHistory(&m_supervision->history());
+    connect(m_console, &ServerConsole::commandEntered, m_supervision, &Supervision::sendCommand);
+    connect(m_supervision, &Supervision::commandReplied, m_console, &ServerConsole::showReply);
+    const auto commandsOpen = [this] {
+        m_console->setCommandsEnabled(m_supervision->talk().runs() || !m_supervision->supervises());
+    };
+    connect(&m_supervision->talk(), &ServerTalk::runsChanged, m_console, commandsOpen);
+    connect(m_supervision, &Supervision::stateTextChanged, m_console, commandsOpen);
+    commandsOpen();
+
+    // the players and rules the server last told, kick and ban
+    ServerTalk& talk = m_supervision->talk();
+    m_players = new PlayersWindow(*m_env.prompts, this);
+    connect(m_ui->mnuPlayers, &QAction::triggered, m_players, &PlayersWindow::showWindow);
+    connect(m_players, &PlayersWindow::refreshRequested, &talk, [&talk] { talk.refreshLists(); });
+    connect(m_players, &PlayersWindow::kickRequested, &talk, &ServerTalk::kick);
+    connect(m_players, &PlayersWindow::banRequested, &talk, &ServerTalk::ban);
+    connect(&talk, &ServerTalk::playersChanged, m_players, &PlayersWindow::showPlayers);
+    connect(&talk, &ServerTalk::rulesChanged, m_players, &PlayersWindow::showRules);
     connect(m_supervision, &Supervision::lastAnswerChanged, m_ui->lblServerStatus, &QLabel::setText);
 }
 

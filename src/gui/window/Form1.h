@@ -2,7 +2,7 @@
 
 #include "core/files/ErrorControl.h"
 #include "core/files/ServerFinder.h"
-#include "core/hangprobe/HangProbe.h"
+#include "core/net/HangProbe.h"
 #include "core/process/Supervisor.h"
 #include "core/session/LauncherSession.h"
 #include "core/supervision/Supervision.h"
@@ -33,6 +33,7 @@ class TrayWiring;
 class VersionCheck;
 class ServerConsole;
 class ServerInstaller;
+class PlayersWindow;
 class ServerOutputCapture;
 class Settings;
 class SettingsView;
@@ -81,6 +82,7 @@ public:
     VersionCheck& versionCheck() { return *m_versionCheck; }
     ServerConsole& console() { return *m_console; }
     ServerInstaller& installer() { return *m_installer; }
+    PlayersWindow& players() { return *m_players; }
     ServerOutputCapture& serverOutput() { return m_supervision->output(); }
 
     // Start-up load: runs once before the window is first shown.
@@ -156,6 +158,7 @@ private:
     VersionCheck* m_versionCheck = nullptr;
     ServerConsole* m_console = nullptr;
     ServerInstaller* m_installer = nullptr;
+    PlayersWindow* m_players = nullptr;
 };
 
 } // namespace tw

@@ -5,6 +5,7 @@
 #include "platform/linux/Children.h"
 #include "platform/linux/ProcFacts.h"
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <unistd.h>
@@ -35,6 +36,26 @@ bool processHasEnded(const StartedProcess& process) {
 void releaseProcess(StartedProcess& process) {
     closeHandle(process.exitHandle);
     closeHandle(process.output);
+    closeHandle(process.input);
+}
+
+void closeInput(NativeHandle& input) {
+    closeHandle(input);
+}
+
+bool writeInput(NativeHandle input, const std::string& bytes) {
+    if (input == noHandle)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(static_cast<int>(input), bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false; // full (EAGAIN), or the reader has gone (EPIPE: SIGPIPE is ignored)
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 bool processIsAlive(std::int64_t pid) {

@@ -1,6 +1,7 @@
 // Starting programs: posix_spawn with an argument vector (no shell), the child's working directory
 // and environment set in the child only, and no descriptors inherited beyond stdin, stdout and
-// stderr (with the output pipe, when asked for, as the child's stdout and stderr).
+// stderr (with the output pipe, when asked for, as the child's stdout and stderr, and the input
+// pipe as its stdin).
 
 #include "platform/Platform.h"
 #include "platform/RequestTexts.h"
@@ -112,8 +113,9 @@ void ignoreBrokenPipes() {
 
 class SpawnSetup {
 public:
-    // `outputFd`: the descriptor that becomes the child's stdout and stderr, or -1 to keep both.
-    SpawnSetup(const std::string& workingDir, int outputFd) {
+    // `outputFd`: the descriptor that becomes the child's stdout and stderr, or -1 to keep both;
+    // `inputFd`: the one that becomes its stdin, or -1 to keep the launcher's.
+    SpawnSetup(const std::string& workingDir, int outputFd, int inputFd) {
         if (posix_spawn_file_actions_init(&m_actions) != 0)
             return;
         if (posix_spawnattr_init(&m_attr) != 0) {
@@ -139,6 +141,7 @@ public:
             posix_spawnattr_setsigdefault(&m_attr, &all) == 0 &&
             (outputFd < 0 || (posix_spawn_file_actions_adddup2(&m_actions, outputFd, STDOUT_FILENO) == 0 &&
                               posix_spawn_file_actions_adddup2(&m_actions, outputFd, STDERR_FILENO) == 0)) &&
+            (inputFd < 0 || posix_spawn_file_actions_adddup2(&m_actions, inputFd, STDIN_FILENO) == 0) &&
             posix_spawn_file_actions_addclosefrom_np(&m_actions, 3) == 0 &&
             (workingDir.empty() || posix_spawn_file_actions_addchdir_np(&m_actions, workingDir.c_str()) == 0);
     }
@@ -177,6 +180,18 @@ bool openOutputPipe(Fd& readEnd, Fd& writeEnd) {
     return flags >= 0 && fcntl(readEnd.get(), F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
+// The pipe for the child's input: the launcher's write end non-blocking (a command never blocks the
+// launcher on a server that does not read), both ends close-on-exec.
+bool openInputPipe(Fd& readEnd, Fd& writeEnd) {
+    int fds[2] = {-1, -1};
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    readEnd.reset(fds[0]);
+    writeEnd.reset(fds[1]);
+    const int flags = fcntl(writeEnd.get(), F_GETFL);
+    return flags >= 0 && fcntl(writeEnd.get(), F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
 // A descriptor that becomes readable once the process has ended; noHandle on kernels without
 // pidfd_open (before 5.3), or when it cannot be had.
 NativeHandle exitHandleOf(pid_t pid) {
@@ -204,11 +219,15 @@ std::optional<StartedProcess> startProcess(const StartRequest& request) {
 
     Fd outputRead;
     Fd outputWrite;
-    if (request.captureOutput)
+    Fd inputRead;
+    Fd inputWrite;
+    if (request.captureOutput || request.feedInput)
         ignoreBrokenPipes();
     if (request.captureOutput && !openOutputPipe(outputRead, outputWrite))
         return std::nullopt;
-    const SpawnSetup setup(request.workingDir, outputWrite.get());
+    if (request.feedInput && !openInputPipe(inputRead, inputWrite))
+        return std::nullopt;
+    const SpawnSetup setup(request.workingDir, outputWrite.get(), inputRead.get());
     if (!setup.ok())
         return std::nullopt;
     // glibc reports a failed chdir or exec in the child as the result of posix_spawn itself.
@@ -221,6 +240,7 @@ std::optional<StartedProcess> startProcess(const StartRequest& request) {
     started.pid = pid;
     started.exitHandle = exitHandleOf(pid);
     started.output = request.captureOutput ? outputRead.release() : noHandle;
+    started.input = request.feedInput ? inputWrite.release() : noHandle;
     linux_backend::rememberChild(pid);
     return started;
 }

@@ -93,6 +93,20 @@ bool processHasEnded(const StartedProcess& process) {
 void releaseProcess(StartedProcess& process) {
     closeHandle(process.exitHandle);
     closeHandle(process.output);
+    closeHandle(process.input);
+}
+
+void closeInput(NativeHandle& input) {
+    closeHandle(input);
+}
+
+bool writeInput(NativeHandle input, const std::string& bytes) {
+    if (input == noHandle || bytes.size() > MAXDWORD)
+        return false;
+    DWORD written = 0;
+    return WriteFile(reinterpret_cast<HANDLE>(input), bytes.data(), static_cast<DWORD>(bytes.size()),
+                     &written, nullptr) &&
+           written == bytes.size();
 }
 
 bool processIsAlive(std::int64_t pid) {

@@ -1,4 +1,4 @@
-#include "core/hangprobe/HangProbe.h"
+#include "core/net/HangProbe.h"
 
 #include <QNetworkDatagram>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/hangprobe/ServerQuery.h"
+#include "core/net/ServerQuery.h"
 
 #include <QObject>
 

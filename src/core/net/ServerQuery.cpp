@@ -1,42 +1,12 @@
-#include "core/hangprobe/ServerQuery.h"
+#include "core/net/ServerQuery.h"
+
+#include "core/net/ByteCursor.h"
 
 namespace tw {
 
 namespace {
 
 const QByteArray header("\xff\xff\xff\xff", 4);
-
-// Reads the text or byte fields of a reply in order; once a read runs past the end, every later
-// read fails too.
-class FieldCursor {
-public:
-    FieldCursor(const QByteArray& bytes, qsizetype at)
-        : m_bytes(bytes)
-        , m_at(at) {}
-    std::optional<QByteArray> text() {
-        const qsizetype end = m_ok ? m_bytes.indexOf('\0', m_at) : -1;
-        if (end < 0) {
-            m_ok = false;
-            return std::nullopt;
-        }
-        QByteArray field = m_bytes.mid(m_at, end - m_at);
-        m_at = end + 1;
-        return field;
-    }
-    std::optional<int> byte() {
-        if (!m_ok || m_at >= m_bytes.size()) {
-            m_ok = false;
-            return std::nullopt;
-        }
-        return static_cast<unsigned char>(m_bytes[m_at++]);
-    }
-    void skip(qsizetype count) { m_at += count; }
-
-private:
-    const QByteArray& m_bytes;
-    qsizetype m_at;
-    bool m_ok = true;
-};
 
 } // namespace
 
@@ -49,7 +19,7 @@ InfoReply readInfoReply(const QByteArray& datagram) {
     if (datagram.size() < 5 || !datagram.startsWith(header))
         return reply;
     const char type = datagram[4];
-    FieldCursor fields(datagram, 5);
+    ByteCursor fields(datagram, 5);
     if (type == 'A') {
         if (datagram.size() >= 9) {
             reply.kind = InfoReply::Kind::Challenge;

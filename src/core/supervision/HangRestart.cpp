@@ -1,4 +1,4 @@
-#include "core/hangprobe/HangRestart.h"
+#include "core/supervision/HangRestart.h"
 
 #include "core/process/Supervisor.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/hangprobe/HangProbe.h"
+#include "core/net/HangProbe.h"
 
 #include <QObject>
 #include <functional>
