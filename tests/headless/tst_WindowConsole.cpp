@@ -68,9 +68,9 @@ private slots:
 };
 
 void tst_WindowConsole::cleanup() {
-    for (const char* name :
-         {"TARNWICK_RUNTIME_DIR", "TARNWICK_STANDIN_LOG", "TARNWICK_STANDIN_SIGNAL_LOG", "TARNWICK_STANDIN_PLAYERS",
-          "TARNWICK_STANDIN_NO_WINDOW", "TARNWICK_STANDIN_RCON_PASSWORD", "TARNWICK_STANDIN_COMMAND_LOG"})
+    for (const char* name : {"TARNWICK_RUNTIME_DIR", "TARNWICK_STANDIN_LOG", "TARNWICK_STANDIN_SIGNAL_LOG",
+                             "TARNWICK_STANDIN_PLAYERS", "TARNWICK_STANDIN_NO_WINDOW",
+                             "TARNWICK_STANDIN_RCON_PASSWORD", "TARNWICK_STANDIN_COMMAND_LOG"})
         qunsetenv(name);
 }
 
@@ -92,7 +92,8 @@ void tst_WindowConsole::talksToItsServer() {
         installProgram(world.halfLife() + QStringLiteral("/hlds.exe"), standinImage(STANDIN_HLDS));
     }
     const QString serverCfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
-    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n", QByteArray("rcon_password " + password + "\r\n")));
+    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n",
+                                                     QByteArray("rcon_password " + password + "\r\n")));
     QTemporaryDir logs;
     const QString commandLog = logs.filePath(QStringLiteral("commands.log"));
     qputenv("TARNWICK_STANDIN_PLAYERS", "3");
@@ -116,7 +117,8 @@ void tst_WindowConsole::talksToItsServer() {
     QCOMPARE(command.accessibleName(), QStringLiteral("Command"));
     QCOMPARE(console.findChild<QLabel*>(QStringLiteral("lblCommand"))->text(), QStringLiteral("Command:"));
     QVERIFY(!command.isEnabled());
-    QVERIFY2(command.toolTip().contains(QStringLiteral("No server is running")), qPrintable(command.toolTip()));
+    QVERIFY2(command.toolTip().contains(QStringLiteral("No server is running")),
+             qPrintable(command.toolTip()));
 
     control<QAction>(*form, "mnuStart").trigger();
     QTRY_COMPARE_WITH_TIMEOUT(world.startCount(), 1, patience);
@@ -158,13 +160,15 @@ void tst_WindowConsole::talksToItsServer() {
     PlayersWindow& window = form->players();
     QCOMPARE(window.windowTitle(), QStringLiteral("Players"));
     auto& list = *window.findChild<QTreeWidget*>(QStringLiteral("lstPlayers"));
-    QTRY_COMPARE_WITH_TIMEOUT(playerNames(list), (QStringList{QStringLiteral("Player 1"), QStringLiteral("Player 2"),
-                                                              QStringLiteral("Player 3")}),
-                              patience);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        playerNames(list),
+        (QStringList{QStringLiteral("Player 1"), QStringLiteral("Player 2"), QStringLiteral("Player 3")}),
+        patience);
     QCOMPARE(list.topLevelItem(1)->text(1), QStringLiteral("2"));
     QCOMPARE(list.topLevelItem(1)->text(2), QStringLiteral("0:02:00"));
     auto& rules = *window.findChild<QTreeWidget*>(QStringLiteral("lstRules"));
-    QTRY_VERIFY_WITH_TIMEOUT(!rules.findItems(QStringLiteral("mp_timelimit"), Qt::MatchExactly).isEmpty(), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!rules.findItems(QStringLiteral("mp_timelimit"), Qt::MatchExactly).isEmpty(),
+                             patience);
 
     // Kick: the user id from status, as kick "#<userid>"; the list shows the result
     QStringList actions;
@@ -173,9 +177,10 @@ void tst_WindowConsole::talksToItsServer() {
     QCOMPARE(actions, (QStringList{QStringLiteral("Kick"), QStringLiteral("Ban…")}));
     select(list, QStringLiteral("Player 2"));
     list.actions().at(0)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(readFile(commandLog).endsWith(QByteArray(via + " status\n" + via + " kick \"#102\"\n")), patience);
-    QTRY_COMPARE_WITH_TIMEOUT(playerNames(list), (QStringList{QStringLiteral("Player 1"), QStringLiteral("Player 3")}),
-                              patience);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        readFile(commandLog).endsWith(QByteArray(via + " status\n" + via + " kick \"#102\"\n")), patience);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        playerNames(list), (QStringList{QStringLiteral("Player 1"), QStringLiteral("Player 3")}), patience);
 
     // Ban…: asked first; cancelled sends nothing, "Permanently" bans for good
     select(list, QStringLiteral("Player 3"));
@@ -185,7 +190,8 @@ void tst_WindowConsole::talksToItsServer() {
     QVERIFY(!readFile(commandLog).contains("banid"));
     prompts.choices.push_back(1);
     list.actions().at(1)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(readFile(commandLog).endsWith(QByteArray(via + " banid 0 #103 kick\n")), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(commandLog).endsWith(QByteArray(via + " banid 0 #103 kick\n")),
+                             patience);
     QTRY_COMPARE_WITH_TIMEOUT(playerNames(list), QStringList{QStringLiteral("Player 1")}, patience);
 
     // the command line reaches the window's server and prints its reply
@@ -210,7 +216,8 @@ void tst_WindowConsole::talksToItsServer() {
     QCOMPARE(readFile(commandLog), sent);
 
     // the password shows nowhere: run logs, the console, the dialogs, the command line's output
-    const QByteArray everything = allFilesBelow(world.dataFolder()) + consoleLines(*form).join(u'\n').toUtf8() +
+    const QByteArray everything = allFilesBelow(world.dataFolder()) +
+                                  consoleLines(*form).join(u'\n').toUtf8() +
                                   prompts.texts().join(u'\n').toUtf8() + printed.toUtf8();
     QVERIFY(everything.contains("Player 1"));
     QVERIFY(!everything.contains(password));

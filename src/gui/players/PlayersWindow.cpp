@@ -120,10 +120,10 @@ void PlayersWindow::banSelected() {
     const QString name = selectedPlayer();
     if (name.isEmpty())
         return;
-    const int choice =
-        m_prompts.choose(this, QStringLiteral("Ban"),
-                         QStringLiteral("Ban %1 from the server? They are kicked now and kept out.").arg(name),
-                         {QStringLiteral("For %1 minutes").arg(banMinutes), QStringLiteral("Permanently")});
+    const int choice = m_prompts.choose(
+        this, QStringLiteral("Ban"),
+        QStringLiteral("Ban %1 from the server? They are kicked now and kept out.").arg(name),
+        {QStringLiteral("For %1 minutes").arg(banMinutes), QStringLiteral("Permanently")});
     if (choice == 0)
         emit banRequested(name, banMinutes);
     else if (choice == 1)
