@@ -16,8 +16,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 #include <cstdio>
 
@@ -78,7 +78,8 @@ double rawRoundTrip(quint16 port) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int runs = intOption(argc, argv, "runs", 21);
-    const QString parent = QString::fromStdString(textOption(argc, argv, "folder", QDir::tempPath().toStdString()));
+    const QString parent =
+        QString::fromStdString(textOption(argc, argv, "folder", QDir::tempPath().toStdString()));
     QDir().mkpath(parent);
     QTemporaryDir work(parent + QStringLiteral("/rcon-XXXXXX"));
     QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/tarnwick-bench-XXXXXX")); // short socket paths
@@ -88,10 +89,12 @@ int main(int argc, char* argv[]) {
     // a copy of the demo folder whose server is the stand-in hlds.exe with an rcon password
     const QString launcher = work.filePath(QStringLiteral("launcher"));
     const QString halfLife = launcher + QStringLiteral("/HalfLife");
-    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QStringLiteral(TARNWICK_DEMO_DIR), launcher}) != 0 ||
+    if (QProcess::execute(QStringLiteral("cp"),
+                          {QStringLiteral("-R"), QStringLiteral(TARNWICK_DEMO_DIR), launcher}) != 0 ||
         !QFile::copy(QStringLiteral(STANDIN_HLDS), halfLife + QStringLiteral("/hlds.exe")))
         giveUp(QStringLiteral("cannot copy the demo folder and the stand-in"));
-    QFile(halfLife + QStringLiteral("/hlds.exe")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile(halfLife + QStringLiteral("/hlds.exe"))
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const quint16 port = freeUdpPort();
     writeFile(launcher + QStringLiteral("/hlds.cfg"), "\"" + halfLife.toUtf8() + "\",\"\"\r\n");
     writeFile(launcher + QStringLiteral("/tarnwick.ini"),
@@ -99,7 +102,8 @@ int main(int argc, char* argv[]) {
     const QString serverCfg = halfLife + QStringLiteral("/cstrike/server.cfg");
     QFile cfg(serverCfg);
     cfg.open(QIODevice::ReadOnly);
-    writeFile(serverCfg, cfg.readAll().replace("//rcon_password \r\n", QByteArray("rcon_password " + password + "\r\n")));
+    writeFile(serverCfg, cfg.readAll().replace("//rcon_password \r\n",
+                                               QByteArray("rcon_password " + password + "\r\n")));
 
     qputenv("TARNWICK_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath(QStringLiteral("data"))));
@@ -111,7 +115,8 @@ int main(int argc, char* argv[]) {
     QProcess daemon;
     daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     daemon.setStandardOutputFile(work.filePath(QStringLiteral("tarnwickd.log")));
-    daemon.start(QStringLiteral(TARNWICKD), {QStringLiteral("--start"), QStringLiteral("--folder"), launcher});
+    daemon.start(QStringLiteral(TARNWICKD),
+                 {QStringLiteral("--start"), QStringLiteral("--folder"), launcher});
     if (!daemon.waitForStarted())
         giveUp(QStringLiteral("cannot start tarnwickd"));
 
@@ -134,7 +139,8 @@ int main(int argc, char* argv[]) {
     }
     const std::string portText = std::to_string(port);
     for (int i = 0; i < runs; ++i) {
-        commandMs.push_back(runCommandsMs({{TARNWICK, "rcon", "status", "--folder", launcher.toStdString()}}));
+        commandMs.push_back(
+            runCommandsMs({{TARNWICK, "rcon", "status", "--folder", launcher.toStdString()}}));
         bareMs.push_back(runCommandsMs({{BARE_RCON, portText, password.toStdString(), "status"}}));
     }
     report("socket_ms", median(socketMs));

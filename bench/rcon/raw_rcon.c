@@ -35,7 +35,8 @@ long raw_rcon(unsigned short port, const char* password, const char* command, in
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     long size = -1;
     unsigned char datagram[1400];
-    static const char challenge_request[] = "\xFF\xFF\xFF\xFF" "challenge rcon\n";
+    static const char challenge_request[] = "\xFF\xFF\xFF\xFF"
+                                            "challenge rcon\n";
     sendto(fd, challenge_request, sizeof challenge_request - 1, 0, (struct sockaddr*)&server, sizeof server);
     long n = receive(fd, port, datagram, sizeof datagram - 1, 1000);
     if (n > 19) {
@@ -43,8 +44,8 @@ long raw_rcon(unsigned short port, const char* password, const char* command, in
         unsigned long challenge = 0;
         if (sscanf((const char*)datagram + 4, "challenge rcon %lu", &challenge) == 1) {
             char request[1400];
-            int length = snprintf(request, sizeof request, "\xFF\xFF\xFF\xFFrcon %lu \"%s\" %s\n", challenge, password,
-                                  command);
+            int length = snprintf(request, sizeof request, "\xFF\xFF\xFF\xFFrcon %lu \"%s\" %s\n", challenge,
+                                  password, command);
             sendto(fd, request, (size_t)length, 0, (struct sockaddr*)&server, sizeof server);
             size = 0;
             int wait_ms = 1000;
