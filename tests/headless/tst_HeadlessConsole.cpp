@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTest>
 #include <csignal>
 
@@ -41,6 +42,7 @@ class tst_HeadlessConsole : public QObject {
 private slots:
     void commandsReachTheServer_data();
     void commandsReachTheServer();
+    void aServerStartedElsewhereGetsThemByRcon();
 };
 
 void tst_HeadlessConsole::commandsReachTheServer_data() {
@@ -132,6 +134,41 @@ void tst_HeadlessConsole::commandsReachTheServer() {
                                   headless.errors().toUtf8() + outputs.join(u'\n').toUtf8();
     QVERIFY(everything.contains("Player 1")); // the search reads what it should
     QVERIFY(!everything.contains(password));
+}
+
+// A native server started by hand before tarnwickd: adopted, it gets commands by rcon, since its
+// standard input is not the launcher's.
+void tst_HeadlessConsole::aServerStartedElsewhereGetsThemByRcon() {
+    HeadlessWorld world;
+    const QString serverCfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
+    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n",
+                                                     QByteArray("rcon_password " + password + "\r\n")));
+    world.writeOptions(options(world.port()));
+    QTemporaryDir logs;
+    const QString commandLog = logs.filePath(QStringLiteral("commands.log"));
+    QProcessEnvironment environment =
+        world.environment({QStringLiteral("TARNWICK_STANDIN_RCON_PASSWORD=") + QString::fromUtf8(password),
+                           QStringLiteral("TARNWICK_STANDIN_COMMAND_LOG=") + commandLog});
+    QProcess byHand;
+    byHand.setProcessEnvironment(environment);
+    byHand.setWorkingDirectory(world.halfLife());
+    byHand.start(world.serverProgram(),
+                 {QStringLiteral("-game"), QStringLiteral("cstrike"), QStringLiteral("-port"), world.port(),
+                  QStringLiteral("+map"), QStringLiteral("de_dust")});
+    QVERIFY(byHand.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(world.startCount(), 1, patience);
+
+    const QString here = world.launcherFolder();
+    Headless headless(world, {}, here);
+    QTRY_COMPARE_WITH_TIMEOUT(tarnwickCommand(world, {QStringLiteral("status")}, here).exitCode, 0, patience);
+    const Finished status = tarnwickCommand(world, {QStringLiteral("rcon"), QStringLiteral("status")}, here);
+    QCOMPARE(status.exitCode, 0);
+    QVERIFY2(status.out.contains(QStringLiteral("0 users")), qPrintable(status.out));
+    QCOMPARE(readFile(commandLog), QByteArray("rcon status\n"));
+
+    QVERIFY(headless.signal(SIGTERM)); // stops the adopted server too
+    QTRY_VERIFY_WITH_TIMEOUT(headless.ended(), patience);
+    byHand.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(tst_HeadlessConsole)

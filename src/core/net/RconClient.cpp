@@ -15,6 +15,9 @@ RconClient::RconClient(ServerPeer server, QByteArray password, RconTimings timin
     m_answerTimer.setSingleShot(true);
     m_answerTimer.setInterval(timings.answerMs);
     m_quietTimer.setSingleShot(true);
+    // a coarse timer may fire up to 5 % early: a reply is never cut short of its quiet time
+    m_quietTimer.setTimerType(Qt::PreciseTimer);
+    m_answerTimer.setTimerType(Qt::PreciseTimer);
     m_quietTimer.setInterval(timings.quietMs);
     connect(&m_answerTimer, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("No answer from the server at %1 within %2 s.")

@@ -199,6 +199,7 @@ bool Supervisor::adoptFolderServer() {
     found.pid = servers.front().pid();
     record(found, std::move(servers.front()), false);
     recordWindow();
+    emit processAdopted(found.pid);
     return true;
 }
 

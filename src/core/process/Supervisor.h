@@ -124,6 +124,8 @@ signals:
     void serverStarted();
     // A server process was started (before its launch wait).
     void processStarted(std::int64_t pid);
+    // A server of this folder that the launcher did not start is looked after from now on.
+    void processAdopted(std::int64_t pid);
     // The recorded server process has ended.
     void processEnded(std::int64_t pid);
     // Why and after how long a server of this folder ended; told right after processEnded.

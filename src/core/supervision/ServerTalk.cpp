@@ -29,6 +29,7 @@ ServerTalk::ServerTalk(ServerTalkTimings timings, QObject* parent)
     m_listTimer.setInterval(m_timings.listIntervalMs);
     connect(&m_listTimer, &QTimer::timeout, this, [this] { refreshLists(); });
     m_inputQuiet.setSingleShot(true);
+    m_inputQuiet.setTimerType(Qt::PreciseTimer);
     connect(&m_inputQuiet, &QTimer::timeout, this, &ServerTalk::finishInputCommand);
     connect(&m_serverCfgWatch, &QFileSystemWatcher::fileChanged, this, &ServerTalk::serverCfgChanged);
 }
@@ -122,13 +123,16 @@ void ServerTalk::endRun() {
 
 void ServerTalk::send(const QString& typed, Done done) {
     const QString command = typed.trimmed();
-    if (command.isEmpty())
-        return;
     const auto refuse = [this, &done](const QString& why) {
         emit note(why);
         if (done)
             done(false, why);
     };
+    if (command.isEmpty()) {
+        if (done)
+            done(false, QStringLiteral("The command is empty."));
+        return;
+    }
     if (!m_runs) {
         refuse(notRunningText());
         return;

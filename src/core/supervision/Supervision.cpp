@@ -126,12 +126,15 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
     connect(m_talk, &ServerTalk::replied, this, &Supervision::commandReplied);
     connect(m_output, &ServerOutputCapture::received, m_talk, &ServerTalk::takeOutput);
     // the password is the one the server reads as it starts
-    connect(m_supervisor, &Supervisor::processStarted, m_talk, [this] {
+    const auto beginTalking = [this] {
         const ServerSettings& value = m_settings.value();
         const QString serverCfg = serverCfgPathOf(value.halfLifePath, value.mod);
         m_talk->beginRun(queryPortFor(value.port), rconPasswordOfFile(serverCfg), serverCfg,
                          std::exchange(m_startedInput, platform::noHandle));
-    });
+    };
+    connect(m_supervisor, &Supervisor::processStarted, m_talk, beginTalking);
+    // a server found running gets commands by rcon (its standard input is not the launcher's)
+    connect(m_supervisor, &Supervisor::processAdopted, m_talk, beginTalking);
     connect(m_supervisor, &Supervisor::processEnded, m_talk, &ServerTalk::endRun);
 
     m_restartPoll.setInterval(restartPollMs);
