@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -18,6 +19,19 @@ struct ScheduleSettings {
     Qt::CheckState enabled = Qt::Unchecked; // "Enable"
 
     bool operator==(const ScheduleSettings&) const = default;
+};
+
+// A restart planned ahead, with warnings to the players ("Planned Restart" on the Scheduler tab).
+struct PlannedRestartSettings {
+    bool enabled = false;
+    QString at = QStringLiteral("04:00");  // "Restart At": daily at this time (HH:mm) ...
+    int everyHours = 0;                    // ... or, when above 0, this long after each start of the server
+    bool onlyWhenEmpty = false;            // "Only when the server is empty"
+    int emptyWaitMinutes = 120;            // how long after the planned time it waits for no players
+    QList<int> warnings{600, 300, 60, 10}; // seconds before the restart when the players are told
+    QString warningText = QStringLiteral("The server restarts in %1."); // %1: "5 min", "10 s"
+
+    bool operator==(const PlannedRestartSettings&) const = default;
 };
 
 // Where and how the supervisor tells of incidents. The address is a secret: it is kept in a file
@@ -45,6 +59,7 @@ struct ServerSettings {
     Qt::CheckState alwaysUp = Qt::Unchecked;  // only ticked keeps the server up
     bool restartIfHung = false;
     ScheduleSettings schedule;
+    PlannedRestartSettings plannedRestart;
     AlertSettings alerts;
     QString steamCmdPath; // SteamCMD as the operator chose it; empty: looked for where it usually is
 

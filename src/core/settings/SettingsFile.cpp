@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QTime>
 #include <functional>
 #include <vector>
 
@@ -47,6 +48,16 @@ bool readFlag(bool& into, const QString& text) {
         into = false;
     else
         return false;
+    return true;
+}
+
+// A whole number from `least` to `most`.
+bool readCount(int& into, const QString& text, int least, int most) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < least || value > most)
+        return false;
+    into = value;
     return true;
 }
 
@@ -106,6 +117,49 @@ const std::vector<IniKey>& iniKeys() {
             "Schedule", "StopMinute", [](auto& s) -> auto& { return s.schedule.stopMinute; }),
         {"Schedule", "Enable", [](const ServerSettings& s) { return checkText(s.schedule.enabled); },
          [](ServerSettings& s, const QString& v) { return readCheck(s.schedule.enabled, v); }},
+        {"PlannedRestart", "Enable",
+         [](const ServerSettings& s) { return flagText(s.plannedRestart.enabled); },
+         [](ServerSettings& s, const QString& v) { return readFlag(s.plannedRestart.enabled, v); }},
+        {"PlannedRestart", "At", [](const ServerSettings& s) { return s.plannedRestart.at; },
+         [](ServerSettings& s, const QString& v) {
+             if (!QTime::fromString(v, QStringLiteral("HH:mm")).isValid())
+                 return false;
+             s.plannedRestart.at = v;
+             return true;
+         }},
+        {"PlannedRestart", "EveryHours",
+         [](const ServerSettings& s) { return QString::number(s.plannedRestart.everyHours); },
+         [](ServerSettings& s, const QString& v) {
+             return readCount(s.plannedRestart.everyHours, v, 0, 24 * 7);
+         }},
+        {"PlannedRestart", "OnlyWhenEmpty",
+         [](const ServerSettings& s) { return flagText(s.plannedRestart.onlyWhenEmpty); },
+         [](ServerSettings& s, const QString& v) { return readFlag(s.plannedRestart.onlyWhenEmpty, v); }},
+        {"PlannedRestart", "EmptyWaitMinutes",
+         [](const ServerSettings& s) { return QString::number(s.plannedRestart.emptyWaitMinutes); },
+         [](ServerSettings& s, const QString& v) {
+             return readCount(s.plannedRestart.emptyWaitMinutes, v, 0, 24 * 60);
+         }},
+        {"PlannedRestart", "Warnings",
+         [](const ServerSettings& s) {
+             QStringList seconds;
+             for (const int warning : s.plannedRestart.warnings)
+                 seconds << QString::number(warning);
+             return seconds.join(u',');
+         },
+         [](ServerSettings& s, const QString& v) {
+             QList<int> warnings;
+             for (const QString& piece : v.split(u',', Qt::SkipEmptyParts)) {
+                 int seconds = 0;
+                 if (!readCount(seconds, piece.trimmed(), 1, 24 * 3600))
+                     return false;
+                 warnings << seconds;
+             }
+             s.plannedRestart.warnings = warnings;
+             return true;
+         }},
+        textKey(
+            "PlannedRestart", "WarningText", [](auto& s) -> auto& { return s.plannedRestart.warningText; }),
         textKey(
             "Alerts", "WebhookUrl", [](auto& s) -> auto& { return s.alerts.webhookUrl; }),
         {"Alerts", "Format",

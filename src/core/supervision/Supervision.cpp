@@ -14,6 +14,7 @@
 #include "core/supervision/FolderClaim.h"
 #include "core/supervision/HangRestart.h"
 #include "core/supervision/LaunchValues.h"
+#include "core/supervision/PlannedRestart.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,7 +77,12 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
         return started;
     };
     m_supervisor = new Supervisor(std::move(supervisorSetup), this);
-    connect(m_supervisor, &Supervisor::stateTextChanged, this, &Supervision::showState);
+    // a near planned restart stands in the caption instead of the supervisor's state
+    connect(m_supervisor, &Supervisor::stateTextChanged, this, [this](const QString& text) {
+        m_supervisorState = text;
+        if (m_plannedCaption.isEmpty())
+            showState(text);
+    });
     // a start asked for over the control socket is answered with its failure, not shown here
     connect(m_supervisor, &Supervisor::startFailed, this, [this](const QString& message) {
         if (m_answerFailure)
@@ -136,6 +142,8 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
     // a server found running gets commands by rcon (its standard input is not the launcher's)
     connect(m_supervisor, &Supervisor::processAdopted, m_talk, beginTalking);
     connect(m_supervisor, &Supervisor::processEnded, m_talk, &ServerTalk::endRun);
+
+    setUpPlannedRestart();
 
     m_restartPoll.setInterval(restartPollMs);
     connect(&m_restartPoll, &QTimer::timeout, this, &Supervision::startWhenEnded);
@@ -305,6 +313,34 @@ void Supervision::sendCommand(const QString& command) {
 
 QDateTime Supervision::now() const {
     return m_setup.now ? m_setup.now() : QDateTime::currentDateTime();
+}
+
+void Supervision::setUpPlannedRestart() {
+    PlannedRestartHooks hooks;
+    hooks.now = [this] { return now(); };
+    hooks.serverRuns = [this] { return supervises() && m_supervisor->serverPid() > 0; };
+    hooks.serverStarted = [this] { return m_supervisor->serverStartTime(); };
+    hooks.send = [this](const QString& command, std::function<void(bool, const QString&)> done) {
+        m_talk->send(command, std::move(done));
+    };
+    hooks.askPlayers = [this](std::function<void(bool, const QString&)> done) {
+        m_talk->refreshLists(std::move(done));
+    };
+    hooks.playerCount = [this] { return int(m_talk->players().size()); };
+    hooks.restart = [this] { restart(); };
+    m_plannedRestart = new PlannedRestart(std::move(hooks), this);
+    m_plannedRestart->setSettings(m_settings.value().plannedRestart);
+    connect(&m_settings, &Settings::changed, m_plannedRestart,
+            [this](const ServerSettings& value) { m_plannedRestart->setSettings(value.plannedRestart); });
+    connect(m_supervisor, &Supervisor::processStarted, m_plannedRestart, &PlannedRestart::serverStarted);
+    connect(m_plannedRestart, &PlannedRestart::note, this, &Supervision::note);
+    connect(m_plannedRestart, &PlannedRestart::captionChanged, this, [this](const QString& text) {
+        m_plannedCaption = text;
+        showState(text.isEmpty() ? m_supervisorState : text);
+    });
+    connect(m_plannedRestart, &PlannedRestart::restarted, this, [this] {
+        m_incidents->report(Alert{AlertKind::PlannedRestart, QStringLiteral("planned restart done"), {}, {}});
+    });
 }
 
 void Supervision::showState(const QString& text) {

@@ -21,6 +21,7 @@ namespace tw {
 
 class FolderClaim;
 class HangRestart;
+class PlannedRestart;
 class ServerOutputCapture;
 class Settings;
 
@@ -68,6 +69,7 @@ public:
 
     Supervisor& supervisor() { return *m_supervisor; }
     ServerOutputCapture& output() { return *m_output; }
+    PlannedRestart& plannedRestart() { return *m_plannedRestart; }
     // The incidents of the server: their history and the webhook's alerts.
     IncidentReporter& incidents() { return *m_incidents; }
     // Console commands, players and rules of the running server.
@@ -138,6 +140,7 @@ signals:
 
 private:
     void showState(const QString& text);
+    void setUpPlannedRestart();
     void claimFolder();
     // Sends the command to the program that supervises the folder; why it failed, when it did.
     std::optional<StartRefusal> forward(const QString& command);
@@ -152,6 +155,9 @@ private:
     ServerOutputCapture* m_output = nullptr;
     HangRestart* m_hangRestart = nullptr;
     IncidentReporter* m_incidents = nullptr;
+    PlannedRestart* m_plannedRestart = nullptr;
+    QString m_supervisorState; // the supervisor's last state text
+    QString m_plannedCaption;  // a near planned restart, shown instead
     ServerTalk* m_talk = nullptr;
     platform::NativeHandle m_startedInput = platform::noHandle; // until its run begins talking
     std::unique_ptr<FolderClaim> m_claim;
