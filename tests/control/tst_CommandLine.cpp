@@ -273,7 +273,7 @@ void tst_ControlCommandLine::usageErrors() {
 
     QCOMPARE(result.out, QString());
     QCOMPARE(result.err,
-             QStringLiteral("tarnwick: %1\nUsage: tarnwick status|start|stop|restart|players [--json] "
+             QStringLiteral("tarnwick: %1\nUsage: tarnwick status|start|stop|restart|players|events [--json] "
                             "[--folder DIR]\n       tarnwick rcon \"COMMAND\" [--json] [--folder DIR]\n")
                  .arg(problem));
     QCOMPARE(result.exitCode, 2);

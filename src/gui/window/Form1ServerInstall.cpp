@@ -15,7 +15,8 @@ void Form1::setUpServerInstall() {
     install->setObjectName(QStringLiteral("mnuInstallServer"));
     auto* update = new QAction(QStringLiteral("Update Server"), this);
     update->setObjectName(QStringLiteral("mnuUpdateServer"));
-    ui.mnuServer->insertActions(ui.mnuStart, {install, update}); // after "Update Server.cfg"
+    // after the launcher's own entries, so that theirs keep their places (and keyboard paths)
+    ui.mnuServer->addActions({install, update});
 
     auto* button = new QPushButton(QStringLiteral("Install Server…"), ui.fraFoundServer);
     button->setObjectName(QStringLiteral("cmdInstallServer"));
