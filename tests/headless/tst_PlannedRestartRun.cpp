@@ -51,11 +51,14 @@ struct PlannedWorld {
         QFile log(commandLogPath());
         if (!log.open(QIODevice::ReadOnly))
             return {};
-        return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral(" say "));
+        return QString::fromUtf8(log.readAll())
+            .split(u'\n', Qt::SkipEmptyParts)
+            .filter(QStringLiteral(" say "));
     }
     // The clock moves to `time` today, and the planned restart looks at it.
     void moveTo(const char* time) {
-        clock = QDateTime(QDate(2026, 12, 13), QTime::fromString(QString::fromLatin1(time), QStringLiteral("HH:mm:ss")));
+        clock = QDateTime(QDate(2026, 12, 13),
+                          QTime::fromString(QString::fromLatin1(time), QStringLiteral("HH:mm:ss")));
         supervision->plannedRestart().tick();
     }
 
@@ -107,7 +110,8 @@ void tst_PlannedRestartRun::warnsThenRestarts() {
     planned.moveTo("04:00:00");
     QTRY_COMPARE_WITH_TIMEOUT(planned.world.startCount(), 2, patience);
     QCOMPARE(planned.world.politeEnds().size(), 1); // asked to end, as Stop Server does
-    QTRY_COMPARE_WITH_TIMEOUT(planned.supervision->stateText(), QStringLiteral("Tarnwick: Running"), patience);
+    QTRY_COMPARE_WITH_TIMEOUT(planned.supervision->stateText(), QStringLiteral("Tarnwick: Running"),
+                              patience);
     QCOMPARE(planned.supervision->supervisor().quickExits(), 0); // no crash
 }
 

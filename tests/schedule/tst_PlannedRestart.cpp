@@ -24,7 +24,8 @@ namespace {
 const QDate day(2026, 12, 13);
 
 QDateTime at(const char* time, int days = 0) {
-    return QDateTime(day.addDays(days), QTime::fromString(QString::fromLatin1(time), QStringLiteral("HH:mm:ss")));
+    return QDateTime(day.addDays(days),
+                     QTime::fromString(QString::fromLatin1(time), QStringLiteral("HH:mm:ss")));
 }
 
 } // namespace
@@ -36,13 +37,16 @@ void tst_PlannedRestart::nextRestart_data() {
     QTest::addColumn<QDateTime>("serverStart");
     QTest::addColumn<QDateTime>("expected");
     QTest::newRow("later today") << "04:00" << 0 << at("01:00:00") << QDateTime() << at("04:00:00");
-    QTest::newRow("past today: tomorrow") << "04:00" << 0 << at("05:00:00") << QDateTime() << at("04:00:00", 1);
-    QTest::newRow("exactly now: tomorrow") << "04:00" << 0 << at("04:00:00") << QDateTime() << at("04:00:00", 1);
+    QTest::newRow("past today: tomorrow")
+        << "04:00" << 0 << at("05:00:00") << QDateTime() << at("04:00:00", 1);
+    QTest::newRow("exactly now: tomorrow")
+        << "04:00" << 0 << at("04:00:00") << QDateTime() << at("04:00:00", 1);
     QTest::newRow("every 6 hours after the start")
         << "04:00" << 6 << at("10:00:00") << at("09:30:00") << at("15:30:00");
-    QTest::newRow("every 6 hours, long running") << "04:00" << 6 << at("22:00:00") << at("09:30:00")
-                                                 << at("03:30:00", 1);
-    QTest::newRow("every 2 hours, start unknown") << "04:00" << 2 << at("10:00:00") << QDateTime() << at("12:00:00");
+    QTest::newRow("every 6 hours, long running")
+        << "04:00" << 6 << at("22:00:00") << at("09:30:00") << at("03:30:00", 1);
+    QTest::newRow("every 2 hours, start unknown")
+        << "04:00" << 2 << at("10:00:00") << QDateTime() << at("12:00:00");
     QTest::newRow("no time") << "" << 0 << at("10:00:00") << QDateTime() << QDateTime();
 }
 
@@ -83,14 +87,13 @@ void tst_PlannedRestart::runs_data() {
     QTest::addColumn<bool>("sayFails");
     QTest::addColumn<bool>("serverRuns");
     QTest::addColumn<QString>("until");
-    QTest::addColumn<QStringList>("said"); // "HH:mm:ss text"
+    QTest::addColumn<QStringList>("said");    // "HH:mm:ss text"
     QTest::addColumn<QString>("restartedAt"); // empty: not restarted
     QTest::addColumn<int>("notesAboutFailure");
 
-    const QStringList warnings{QStringLiteral("03:50:00 say Restart in 10 min"),
-                               QStringLiteral("03:55:00 say Restart in 5 min"),
-                               QStringLiteral("03:59:00 say Restart in 1 min"),
-                               QStringLiteral("03:59:50 say Restart in 10 s")};
+    const QStringList warnings{
+        QStringLiteral("03:50:00 say Restart in 10 min"), QStringLiteral("03:55:00 say Restart in 5 min"),
+        QStringLiteral("03:59:00 say Restart in 1 min"), QStringLiteral("03:59:50 say Restart in 10 s")};
     QTest::newRow("warned at each offset, then restarted")
         << false << 3 << false << true << "04:00:30" << warnings << "04:00:00" << 0;
     QTest::newRow("warnings that cannot be sent: restarted all the same, told once")
@@ -100,12 +103,14 @@ void tst_PlannedRestart::runs_data() {
     QTest::newRow("only when empty, players stay: no restart before the deadline")
         << true << 3 << false << true << "04:29:59" << QStringList{} << "" << 0;
     QTest::newRow("only when empty, players stay: warned and restarted after the deadline")
-        << true << 3 << false << true << "04:41:00" << QStringList{QStringLiteral("04:30:00 say Restart in 10 min"),
-                                                                    QStringLiteral("04:35:00 say Restart in 5 min"),
-                                                                    QStringLiteral("04:39:00 say Restart in 1 min"),
-                                                                    QStringLiteral("04:39:50 say Restart in 10 s")}
+        << true << 3 << false << true << "04:41:00"
+        << QStringList{QStringLiteral("04:30:00 say Restart in 10 min"),
+                       QStringLiteral("04:35:00 say Restart in 5 min"),
+                       QStringLiteral("04:39:00 say Restart in 1 min"),
+                       QStringLiteral("04:39:50 say Restart in 10 s")}
         << "04:40:00" << 0;
-    QTest::newRow("no server: nothing") << false << 3 << false << false << "04:00:30" << QStringList{} << "" << 0;
+    QTest::newRow("no server: nothing")
+        << false << 3 << false << false << "04:00:30" << QStringList{} << "" << 0;
 }
 
 void tst_PlannedRestart::runs() {

@@ -118,8 +118,8 @@ void IncidentReporter::sendSummaryWhenDue() {
             std::max(std::chrono::milliseconds(1), std::chrono::ceil<std::chrono::milliseconds>(*due - now)));
 }
 
-void IncidentReporter::sendTest(std::function<void(bool ok, QString result)> done) {
-    const AlertSettings settings = m_setup.settings();
+void IncidentReporter::sendTest(const AlertSettings& settings,
+                                std::function<void(bool ok, QString result)> done) {
     if (settings.webhookUrl.isEmpty()) {
         done(false, QStringLiteral("No webhook URL is set."));
         return;

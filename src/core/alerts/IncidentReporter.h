@@ -46,8 +46,9 @@ public:
     QJsonArray history() const { return IncidentLog(m_setup.historyFolder()).entries(m_setup.now()); }
     // An event told by another part (a planned restart, an update): kept and sent.
     void report(const Alert& alert);
-    // "Send test alert": one try to the set address; `done` gets the answer's status or the reason.
-    void sendTest(std::function<void(bool ok, QString result)> done);
+    // "Send test alert": one try with `settings` (as set, or as being edited); `done` gets the
+    // answer's status or the reason.
+    void sendTest(const AlertSettings& settings, std::function<void(bool ok, QString result)> done);
 
     // The last output lines of the current or last run, at most lastLinesKept.
     static constexpr std::size_t lastLinesKept = 20;

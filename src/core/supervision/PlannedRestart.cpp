@@ -51,7 +51,8 @@ void PlannedRestart::tick() {
         m_planned = nextPlannedRestart(m_settings, now, m_hooks.serverStarted());
         if (!m_planned.isValid())
             return;
-        emit note(QStringLiteral("Planned restart at %1.").arg(m_planned.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        emit note(QStringLiteral("Planned restart at %1.")
+                      .arg(m_planned.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     }
     // waiting for an empty server, the players are warned only once the wait is over
     if (m_settings.onlyWhenEmpty && !m_waitingForEmpty && now < m_planned)
@@ -120,9 +121,10 @@ void PlannedRestart::warnAndRestart(const QDateTime& now) {
                      if (taken || m_warningFailed)
                          return;
                      m_warningFailed = true;
-                     emit note(QStringLiteral("The players could not be warned of the planned restart (%1); it "
-                                              "happens at its time all the same.")
-                                   .arg(why));
+                     emit note(
+                         QStringLiteral("The players could not be warned of the planned restart (%1); it "
+                                        "happens at its time all the same.")
+                             .arg(why));
                  });
 }
 

@@ -13,14 +13,14 @@ namespace tw {
 // What a planned restart needs of the supervision around it.
 struct PlannedRestartHooks {
     std::function<QDateTime()> now;
-    std::function<bool()> serverRuns;          // a server of the folder runs, looked after here
-    std::function<QDateTime()> serverStarted;  // the last start
+    std::function<bool()> serverRuns;         // a server of the folder runs, looked after here
+    std::function<QDateTime()> serverStarted; // the last start
     // Sends `command` to the server; `done` hears whether it was taken, or why not.
     std::function<void(const QString& command, std::function<void(bool, const QString&)> done)> send;
     // Asks the server for its players; `done` hears whether it answered.
     std::function<void(std::function<void(bool, const QString&)> done)> askPlayers;
-    std::function<int()> playerCount;  // as last answered
-    std::function<void()> restart;     // as Stop then Start: no crash, no brake
+    std::function<int()> playerCount; // as last answered
+    std::function<void()> restart;    // as Stop then Start: no crash, no brake
 };
 
 // A restart planned ahead: daily at a time or every N hours after the server's start, the players
@@ -63,7 +63,7 @@ private:
     PlannedRestartSettings m_settings;
     QTimer m_tick;
     QDateTime m_planned;
-    QSet<int> m_warned;          // the warnings (seconds before) given for this plan
+    QSet<int> m_warned;           // the warnings (seconds before) given for this plan
     bool m_warningFailed = false; // told once a plan
     bool m_waitingForEmpty = false;
     QDateTime m_emptyDeadline;

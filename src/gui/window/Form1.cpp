@@ -58,6 +58,7 @@ Form1::Form1(Environment environment, QWidget* parent)
     setUpTrayAndVersionCheck();
     setUpServerOutput();
     setUpServerInstall();
+    setUpAlertsAndPlannedRestart();
     connectShellControls();
     connectSupervision();
 }

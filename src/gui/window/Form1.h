@@ -34,6 +34,7 @@ class VersionCheck;
 class ServerConsole;
 class ServerInstaller;
 class PlayersWindow;
+class AlertsDialog;
 class ServerOutputCapture;
 class Settings;
 class SettingsView;
@@ -126,6 +127,7 @@ private:
     void setUpEditors();
     void setUpTrayAndVersionCheck();
     void setUpServerInstall();
+    void setUpAlertsAndPlannedRestart();
     // Empties the editors' lists: lstMapCycle, lstMotd and cmbMap.
     void ClearEditorLists();
     void fillModList(const QStringList& mods);
@@ -159,6 +161,7 @@ private:
     ServerConsole* m_console = nullptr;
     ServerInstaller* m_installer = nullptr;
     PlayersWindow* m_players = nullptr;
+    AlertsDialog* m_alerts = nullptr;
 };
 
 } // namespace tw
