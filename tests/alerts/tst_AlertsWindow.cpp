@@ -69,7 +69,8 @@ void tst_AlertsWindow::alertsAreSetAndTested() {
     // not http(s): refused with the reason, nothing saved
     url.setText(QStringLiteral("file:///etc/passwd"));
     QTest::keyClick(url.window(), Qt::Key_Return);
-    QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Only http and https addresses can be used for a webhook.")});
+    QCOMPARE(prompts.texts(),
+             QStringList{QStringLiteral("Only http and https addresses can be used for a webhook.")});
     QVERIFY(url.isVisible());
     QVERIFY(form->settings().value().alerts.webhookUrl.isEmpty());
 
@@ -77,8 +78,8 @@ void tst_AlertsWindow::alertsAreSetAndTested() {
     url.setText(receiver.url(QStringLiteral("/hook/SECRET")));
     QTest::mouseClick(&control<QCheckBox>(*form, "chkAlert_backUp"), Qt::LeftButton);
     QTest::mouseClick(&control<QPushButton>(*form, "cmdTestAlert"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(*form, "lblTestAlert").text(), QStringLiteral("Received: 200 Answer"),
-                              20000);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(*form, "lblTestAlert").text(),
+                              QStringLiteral("Received: 200 Answer"), 20000);
     QCOMPARE(receiver.received().size(), 1);
     QVERIFY(receiver.received().at(0).body.contains("test alert"));
 

@@ -23,14 +23,22 @@ namespace {
 
 QString eventCaption(AlertKind kind) {
     switch (kind) {
-    case AlertKind::Crashed: return QStringLiteral("The server crashed");
-    case AlertKind::CrashLoop: return QStringLiteral("A crash loop was braked");
-    case AlertKind::Hung: return QStringLiteral("The server hung and was restarted");
-    case AlertKind::BackUp: return QStringLiteral("Running again after a crash");
-    case AlertKind::PlannedRestart: return QStringLiteral("A planned restart was done");
-    case AlertKind::UpdateFinished: return QStringLiteral("An update finished");
-    case AlertKind::UpdateFailed: return QStringLiteral("An update failed");
-    default: return alertKindName(kind);
+    case AlertKind::Crashed:
+        return QStringLiteral("The server crashed");
+    case AlertKind::CrashLoop:
+        return QStringLiteral("A crash loop was braked");
+    case AlertKind::Hung:
+        return QStringLiteral("The server hung and was restarted");
+    case AlertKind::BackUp:
+        return QStringLiteral("Running again after a crash");
+    case AlertKind::PlannedRestart:
+        return QStringLiteral("A planned restart was done");
+    case AlertKind::UpdateFinished:
+        return QStringLiteral("An update finished");
+    case AlertKind::UpdateFailed:
+        return QStringLiteral("An update failed");
+    default:
+        return alertKindName(kind);
     }
 }
 
@@ -78,7 +86,8 @@ AlertsDialog::AlertsDialog(Settings& settings, IncidentReporter& incidents, cons
         QPointer<QLabel> shown = m_testResult;
         m_incidents.sendTest(edited(), [shown](bool ok, const QString& result) {
             if (shown)
-                shown->setText(ok ? QStringLiteral("Received: ") + result : QStringLiteral("Not received: ") + result);
+                shown->setText(ok ? QStringLiteral("Received: ") + result
+                                  : QStringLiteral("Not received: ") + result);
         });
     });
 

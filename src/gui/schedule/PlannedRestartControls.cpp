@@ -22,7 +22,8 @@ PlannedRestartControls::PlannedRestartControls(Settings& settings, std::function
     m_at->setObjectName(QStringLiteral("txtRestartAt"));
     m_at->setDisplayFormat(QStringLiteral("HH:mm"));
     m_onlyWhenEmpty->setObjectName(QStringLiteral("chkOnlyWhenEmpty"));
-    m_enabled->setToolTip(QStringLiteral("Restart the server every day at this time, warning the players first"));
+    m_enabled->setToolTip(
+        QStringLiteral("Restart the server every day at this time, warning the players first"));
     auto* atLabel = new QLabel(QStringLiteral("Restart &At"), this);
     atLabel->setBuddy(m_at);
     auto* row = new QHBoxLayout(this);

@@ -10,10 +10,10 @@ namespace tw {
 void Form1::setUpAlertsAndPlannedRestart() {
     Ui::Form1& ui = *m_ui;
     // below the schedule, which decides when a server runs at all
-    ui.vboxSchedulerTab->insertWidget(ui.vboxSchedulerTab->indexOf(ui.FraScheduele) + 1,
-                                      new PlannedRestartControls(
-                                          *m_settings, [this](const Failure& failure) { ReportError(failure); },
-                                          ui.tabScheduler));
+    ui.vboxSchedulerTab->insertWidget(
+        ui.vboxSchedulerTab->indexOf(ui.FraScheduele) + 1,
+        new PlannedRestartControls(
+            *m_settings, [this](const Failure& failure) { ReportError(failure); }, ui.tabScheduler));
 
     m_alerts = new AlertsDialog(*m_settings, m_supervision->incidents(), *m_messages, this);
     auto* open = new QAction(QStringLiteral("Alerts…"), this);
