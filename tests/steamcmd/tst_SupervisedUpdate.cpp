@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
@@ -92,6 +94,11 @@ void tst_SupervisedUpdate::nothingStartsTheServerDuringTheUpdate() {
     QVERIFY(world.politeEnds().contains(QStringLiteral("SIGTERM %1").arg(first)));
     QCOMPARE(readFile(world.halfLife() + QStringLiteral("/cstrike/server.cfg")), ownCfg);
     QVERIFY(QFileInfo::exists(world.halfLife() + QStringLiteral("/cstrike/server.cfg.update")));
+    // kept in the incident history (and sent when a webhook is set)
+    const QJsonArray history = supervision.incidents().history();
+    QVERIFY(!history.isEmpty());
+    QCOMPARE(history.last().toObject().value(QStringLiteral("kind")).toString(),
+             QStringLiteral("updateFinished"));
 
     // released: the schedule and "Always Up" start it again, once
     QTRY_COMPARE_WITH_TIMEOUT(world.runningServers().size(), 1, patience);

@@ -117,6 +117,13 @@ void SupervisedUpdate::finish(const ServerUpdateResult& result) {
                 {QStringLiteral("updated"), told.ok},
                 {QStringLiteral("cancelled"), told.cancelled},
                 {QStringLiteral("message"), told.message}};
+    // an update the operator cancelled is no incident
+    if (!told.cancelled)
+        m_supervision.incidents().report(Alert{told.ok ? AlertKind::UpdateFinished : AlertKind::UpdateFailed,
+                                               told.ok ? QStringLiteral("update finished")
+                                                       : QStringLiteral("update failed: ") + told.message,
+                                               {},
+                                               {}});
     emit finished(told);
 }
 
