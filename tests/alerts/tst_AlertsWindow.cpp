@@ -3,14 +3,18 @@
 // loopback. What is set comes back in a new window and is saved in tarnwick.ini, for its owner alone.
 #include "LoopbackHttp.h"
 #include "TestSupport.h"
+#include "core/alerts/IncidentReporter.h"
 #include "core/settings/Settings.h"
+#include "core/supervision/Supervision.h"
 #include "gui/window/Form1.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -26,6 +30,7 @@ class tst_AlertsWindow : public QObject {
 private slots:
     void plannedRestartIsSetOnTheSchedulerTab();
     void alertsAreSetAndTested();
+    void incidentsShowInTheConsole();
 };
 
 void tst_AlertsWindow::plannedRestartIsSetOnTheSchedulerTab() {
@@ -93,6 +98,28 @@ void tst_AlertsWindow::alertsAreSetAndTested() {
     QCOMPARE(::stat(QFile::encodeName(demo.root() + QStringLiteral("/tarnwick.ini")).constData(), &ini), 0);
     QCOMPARE(ini.st_mode & 0777, mode_t(0600));
 #endif
+}
+
+void tst_AlertsWindow::incidentsShowInTheConsole() {
+    DemoCopy demo;
+    RecordingPrompts prompts;
+    std::unique_ptr<Form1> form = makeForm(demo.root(), prompts);
+    form->Form_Load();
+    IncidentReporter& incidents = form->supervision().incidents();
+    incidents.report(
+        Alert{AlertKind::Crashed, QStringLiteral("crashed"), {}, QStringLiteral("/logs/run-1.log")});
+    control<QAction>(*form, "mnuConsole").trigger();
+    auto& list = control<QListWidget>(*form, "lstIncidents");
+    QTRY_VERIFY(list.isVisible());
+    QCOMPARE(list.count(), 1);
+    QVERIFY(list.item(0)->text().endsWith(QStringLiteral("  crashed")));
+    QCOMPARE(list.item(0)->toolTip(),
+             QStringLiteral("Log: ") + QDir::toNativeSeparators(QStringLiteral("/logs/run-1.log")));
+    // a new incident shows at once, on top
+    incidents.report(Alert{AlertKind::BackUp, QStringLiteral("running again after 1 restart"), {}, {}});
+    QCOMPARE(list.count(), 2);
+    QVERIFY(list.item(0)->text().endsWith(QStringLiteral("  running again after 1 restart")));
+    QCOMPARE(list.accessibleName(), QStringLiteral("Incidents"));
 }
 
 QTEST_MAIN(tst_AlertsWindow)

@@ -85,7 +85,8 @@ void IncidentReporter::report(const Alert& alert) {
 }
 
 void IncidentReporter::keep(const Alert& alert) {
-    IncidentLog(m_setup.historyFolder()).add(alert, m_setup.now());
+    if (IncidentLog(m_setup.historyFolder()).add(alert, m_setup.now()))
+        emit recorded();
 }
 
 void IncidentReporter::dispatch(const Alert& alert) {

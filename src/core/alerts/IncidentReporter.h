@@ -57,6 +57,8 @@ public:
 signals:
     // A line for the console (an alert that could not be sent).
     void note(const QString& text);
+    // An incident was added to the history.
+    void recorded();
 
 private:
     void serverEnded(const ServerEnd& end);

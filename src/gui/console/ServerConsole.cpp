@@ -3,6 +3,7 @@
 #include "core/supervision/CommandHistory.h"
 #include "gui/console/ConsoleLineDelegate.h"
 #include "gui/console/ConsoleLines.h"
+#include "gui/console/IncidentList.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -83,6 +84,9 @@ ServerConsole::ServerConsole(const QString& logFolder, QWidget* parent)
     commandRow->addWidget(commandLabel);
     commandRow->addWidget(m_command, 1);
     layout->addLayout(commandRow);
+    m_incidents = new IncidentList(this);
+    m_incidents->setMaximumHeight(140);
+    layout->addWidget(m_incidents);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_logFolder, 1);
     bottom->addWidget(close);

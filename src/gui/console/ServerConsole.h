@@ -13,6 +13,7 @@ namespace tw {
 
 class CommandHistory;
 class ConsoleLines;
+class IncidentList;
 
 // "Server Console": a window of its own showing the current server run's output as it comes,
 // read-only, with the folder of the run logs, and below it the line ("Command:") on which the
@@ -45,6 +46,8 @@ public:
     QLineEdit& commandLine() { return *m_command; }
 
     QListView& output() { return *m_output; }
+    // The server's incidents, below the command line.
+    IncidentList& incidents() { return *m_incidents; }
     const ConsoleLines& lines() const { return *m_shown; }
 
 signals:
@@ -67,6 +70,7 @@ private:
     QListView* m_output = nullptr;
     QLabel* m_logFolder = nullptr;
     QLineEdit* m_command = nullptr;
+    IncidentList* m_incidents = nullptr;
     CommandHistory* m_history = nullptr;
     OutputLines m_outputLines;
     // What is not shown yet: whole lines (the launcher's notes, and the output that came before

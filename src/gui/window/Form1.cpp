@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "gui/common/UserPrompts.h"
 #include "gui/common/WindowPlacement.h"
+#include "gui/console/IncidentList.h"
 #include "gui/console/ServerConsole.h"
 #include "gui/editors/MapCycleEditor.h"
 #include "gui/editors/MotdEditor.h"
@@ -104,6 +105,12 @@ void Form1::setUpServerOutput() {
     connect(&output, &ServerOutputCapture::received, m_console, &ServerConsole::appendOutput);
     connect(&output, &ServerOutputCapture::outputEnded, m_console, &ServerConsole::endRun);
     connect(m_supervision, &Supervision::note, m_console, &ServerConsole::noteEvent);
+    // the incidents of the last 30 days, newest first, as they are kept
+    const auto showIncidents = [this] {
+        m_console->incidents().showIncidents(m_supervision->incidents().history());
+    };
+    connect(&m_supervision->incidents(), &IncidentReporter::recorded, m_console, showIncidents);
+    connect(m_ui->mnuConsole, &QAction::triggered, m_console, showIncidents);
     // the command line: commands to supervision, their replies shown, open while a server runs
     m_console->setHistory(&m_supervision->history());
     connect(m_console, &ServerConsole::commandEntered, m_supervision, &Supervision::sendCommand);
