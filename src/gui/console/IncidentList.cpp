@@ -23,9 +23,11 @@ void IncidentList::showIncidents(const QJsonArray& history) {
     for (qsizetype i = history.size() - 1; i >= 0; --i) {
         const QJsonObject incident = history.at(i).toObject();
         const QDateTime time =
-            QDateTime::fromString(incident.value(QStringLiteral("time")).toString(), Qt::ISODate).toLocalTime();
-        auto* item = new QListWidgetItem(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                                         QStringLiteral("  ") + incident.value(QStringLiteral("detail")).toString());
+            QDateTime::fromString(incident.value(QStringLiteral("time")).toString(), Qt::ISODate)
+                .toLocalTime();
+        auto* item =
+            new QListWidgetItem(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ") +
+                                incident.value(QStringLiteral("detail")).toString());
         if (const QString log = incident.value(QStringLiteral("log")).toString(); !log.isEmpty())
             item->setToolTip(QStringLiteral("Log: ") + QDir::toNativeSeparators(log));
         m_list->addItem(item);
