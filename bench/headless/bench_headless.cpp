@@ -16,14 +16,24 @@
 //    comes after the exec and the stand-in's loading). The shipped brake holds a third quick crash
 //    in a row back by 30 s, which is the brake's own figure, not a restart's: after every second
 //    kill, tarnwickd is told `tarnwick restart`, the operator's restart that clears it.
+//  - crash -> alert received: the webhook of tarnwick.ini points at a receiver on loopback in this
+//    program, which notes when each whole request has come in. A restart by the operator closes the
+//    incident, so each kill that follows one opens a new incident and sends one "crashed" alert; the
+//    time from that kill to the alert's arrival, for the first ten (the rate limit's allowance of ten
+//    in ten minutes). The crash -> new server process figure above is measured with these alerts on;
+//    it is also given apart for the kills that open an incident (an alert on its way while the server
+//    is started again) and for those within one (no alert), so an alert's cost to the restart shows.
 //
 //   bench_headless [--seconds S] [--status-runs N] [--kills N] [--folder DIR]
 //   prints rss_kb, baseline_rss_kb, cpu_ms, baseline_cpu_ms, status_ms, baseline_status_ms (medians),
-//   process_ms (median) and slowest_process_ms
+//   process_ms (median), slowest_process_ms, alert_ms (median), slowest_alert_ms, and
+//   process_alerting_ms and process_quiet_ms (medians)
 #include "BenchTiming.h"
 #include "StandinLog.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +41,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -197,6 +209,100 @@ private:
     std::vector<tw::standin::StartRecord> m_records;
 };
 
+// A webhook receiver on loopback: each whole request that carries a "crashed" event is noted with the
+// moment its last byte came in, and answered 204.
+class AlertReceiver {
+public:
+    AlertReceiver() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 ||
+            ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 16) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            giveUp("cannot listen for the webhook");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~AlertReceiver() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+    AlertReceiver(const AlertReceiver&) = delete;
+    AlertReceiver& operator=(const AlertReceiver&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/alerts"; }
+
+    // Waits until more than `count` crash alerts have come; the moment the last of them came in.
+    Clock::time_point waitBeyond(std::size_t count) {
+        std::unique_lock lock(m_mutex);
+        if (!m_arrived.wait_for(lock, std::chrono::milliseconds(patienceMs),
+                                [&] { return m_crashes.size() > count; }))
+            giveUp("no crash alert came within " + std::to_string(patienceMs / 1000) + " s");
+        return m_crashes[count];
+    }
+    std::size_t count() {
+        const std::lock_guard lock(m_mutex);
+        return m_crashes.size();
+    }
+
+private:
+    void serve() {
+        while (!m_stop) {
+            pollfd fd{m_listener, POLLIN, 0};
+            if (::poll(&fd, 1, 100) <= 0)
+                continue;
+            const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0)
+                continue;
+            std::string request;
+            if (readRequest(peer, request) && request.find(R"("event":"crashed")") != std::string::npos) {
+                const Clock::time_point arrived = Clock::now();
+                const std::lock_guard lock(m_mutex);
+                m_crashes.push_back(arrived);
+                m_arrived.notify_all();
+            }
+            constexpr std::string_view answer = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+            [[maybe_unused]] const ssize_t sent = ::send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
+            ::close(peer);
+        }
+    }
+
+    // The head and the body its Content-Length announces; false when the peer stops short.
+    static bool readRequest(int peer, std::string& request) {
+        std::size_t whole = std::string::npos;
+        char buffer[4096];
+        while (whole == std::string::npos || request.size() < whole) {
+            pollfd fd{peer, POLLIN, 0};
+            if (::poll(&fd, 1, 5000) <= 0)
+                return false;
+            const ssize_t got = ::recv(peer, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return false;
+            request.append(buffer, std::size_t(got));
+            const std::size_t headEnd = request.find("\r\n\r\n");
+            if (whole == std::string::npos && headEnd != std::string::npos) {
+                const std::size_t field = request.find("Content-Length:");
+                const std::size_t body = field < headEnd ? std::stoul(request.substr(field + 15)) : 0;
+                whole = headEnd + 4 + body;
+            }
+        }
+        return true;
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::vector<Clock::time_point> m_crashes;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -223,8 +329,10 @@ int main(int argc, char* argv[]) {
         giveUp("cannot copy the demo folder and the stand-in: " + failed.message());
     fs::permissions(halfLife / "hlds_linux", fs::perms::owner_all, fs::perm_options::replace);
     writeFile(launcher / "hlds.cfg", "\"" + halfLife.string() + "\",\"\"\r\n");
+    AlertReceiver alerts;
     writeFile(launcher / "tarnwick.ini",
-              "[Server]\nPort=" + std::to_string(freeUdpPort()) + "\nMap=de_dust\nAlwaysUp=1\n");
+              "[Server]\nPort=" + std::to_string(freeUdpPort()) +
+                  "\nMap=de_dust\nAlwaysUp=1\n[Alerts]\nWebhookUrl=" + alerts.url() + "\nFormat=json\n");
 
     // the control sockets in a short private folder (a socket path is at most 107 bytes)
     const fs::path runtime = ownTempDir(fs::temp_directory_path(), "tarnwick-bench-");
@@ -234,9 +342,10 @@ int main(int argc, char* argv[]) {
     ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1); // the server logs
     ::setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (work / "cache").c_str(), 1);
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TARNWICK_STANDIN_EXIT_AT_ONCE",
-                             "TARNWICK_STANDIN_EXIT_AFTER_MS", "TARNWICK_STANDIN_CRASH_AFTER_MS",
-                             "TARNWICK_STANDIN_PRINT_LINES"})
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TARNWICK_STANDIN_EXIT_AT_ONCE",
+          "TARNWICK_STANDIN_EXIT_AFTER_MS", "TARNWICK_STANDIN_CRASH_AFTER_MS", "TARNWICK_STANDIN_PRINT_LINES",
+          "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
         ::unsetenv(name);
 
     const pid_t daemon = start({TARNWICKD, "--start", "--folder", launcher.string()}, work / "tarnwickd.log");
@@ -262,8 +371,10 @@ int main(int argc, char* argv[]) {
         bareStatusMs.push_back(runCommandsMs({{BARE_CONTROL_CLIENT, bareSocket}}));
     }
 
-    // --- crash -> new server process
-    std::vector<double> processMs;
+    // --- crash -> new server process, and crash -> alert received
+    constexpr std::size_t alertAllowance = 10; // the rate limit's messages in ten minutes
+    std::vector<double> processMs, alertMs;
+    std::vector<double> alertingMs, quietMs; // crash -> new process, with and without an alert on its way
     for (int crash = 0; crash < kills; ++crash) {
         if (crash > 0 && crash % 2 == 0) {
             const std::size_t before = records.count();
@@ -273,11 +384,19 @@ int main(int argc, char* argv[]) {
         std::this_thread::sleep_for(serverSettles);
         const std::size_t before = records.count();
         const auto crashed = pid_t(records.lastPid());
+        const std::size_t alertsBefore = alerts.count();
         const Clock::time_point killed = Clock::now();
         ::kill(crashed, SIGKILL);
         const Clock::time_point restarted = records.waitBeyond(before);
-        processMs.push_back(std::chrono::duration<double, std::milli>(restarted - killed).count());
+        const double processTook = std::chrono::duration<double, std::milli>(restarted - killed).count();
+        processMs.push_back(processTook);
+        (crash % 2 == 0 ? alertingMs : quietMs).push_back(processTook);
+        if (crash % 2 == 0 && alertsBefore < alertAllowance) // a new incident: its one alert
+            alertMs.push_back(
+                std::chrono::duration<double, std::milli>(alerts.waitBeyond(alertsBefore) - killed).count());
     }
+    if (alertMs.empty() || quietMs.empty())
+        giveUp("no crash alert was measured");
     const auto server = pid_t(records.lastPid());
     endProcess(daemon); // stops its server as Stop Server does
     std::erase(started, daemon);
@@ -294,5 +413,10 @@ int main(int argc, char* argv[]) {
     report("kills", kills);
     report("process_ms", median(processMs));
     report("slowest_process_ms", largest(processMs));
+    report("alerts", double(alertMs.size()));
+    report("alert_ms", median(alertMs));
+    report("slowest_alert_ms", largest(alertMs));
+    report("process_alerting_ms", median(alertingMs));
+    report("process_quiet_ms", median(quietMs));
     return 0;
 }

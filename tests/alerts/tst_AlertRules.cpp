@@ -1,13 +1,16 @@
 // The rules of alerts without a network: one message per incident, the rate limit and its summary,
-// the bodies a webhook receives, and which addresses can be a webhook.
+// the bodies a webhook receives, which addresses can be a webhook, and the incident history's file.
 #include "core/alerts/AlertPayload.h"
 #include "core/alerts/AlertRateLimit.h"
 #include "core/alerts/IncidentGate.h"
+#include "core/alerts/IncidentLog.h"
 #include "core/alerts/WebhookSender.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tw;
@@ -23,6 +26,9 @@ private slots:
     void chatBodyKeepsTheLastLinesWithinItsLimit();
     void webhookAddresses_data();
     void webhookAddresses();
+    void historyFile_data();
+    void historyFile();
+    void fullHistoryKeepsItsNewest();
 };
 
 // A story of events, one letter each: c crash, h hang, b braked (3 quick exits, 30 s), u the run
@@ -173,6 +179,77 @@ void tst_AlertRules::webhookAddresses() {
     QFETCH(QString, url);
     QFETCH(bool, usable);
     QCOMPARE(!webhookUrlProblem(url).has_value(), usable);
+}
+
+namespace {
+
+const QDateTime historyNow(QDate(2026, 12, 14), QTime(3, 0), Qt::UTC);
+
+QByteArray historyLine(int daysAgo, const char* detail) {
+    return R"({"time":")" + historyNow.addDays(-daysAgo).toString(Qt::ISODate).toLatin1() +
+           R"(","kind":"crashed","detail":")" + detail + R"(","log":""})" + '\n';
+}
+
+QStringList historyDetails(const IncidentLog& log) {
+    QStringList details;
+    for (const QJsonValue& entry : log.entries(historyNow))
+        details << entry[QStringLiteral("detail")].toString();
+    return details;
+}
+
+} // namespace
+
+// The history as found, one incident added: the details it holds then, and the file's bytes must
+// no longer hold `gone`.
+void tst_AlertRules::historyFile_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("details");
+    QTest::addColumn<QByteArray>("gone");
+    const QStringList both{QStringLiteral("earlier"), QStringLiteral("new")};
+    QTest::newRow("none yet") << QByteArray() << QStringList{QStringLiteral("new")} << QByteArray();
+    QTest::newRow("appended") << historyLine(29, "earlier") << both << QByteArray();
+    QTest::newRow("a month-old entry leaves the file")
+        << historyLine(31, "old") + historyLine(1, "earlier") << both << QByteArray("old");
+    QTest::newRow("a line cut short by a power cut swallows nothing")
+        << historyLine(1, "earlier") + R"({"time":"2026-12-13T1)" << both << QByteArray();
+}
+
+void tst_AlertRules::historyFile() {
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, details);
+    QFETCH(QByteArray, gone);
+    QTemporaryDir folder;
+    IncidentLog log(folder.path());
+    if (!before.isEmpty()) {
+        QFile file(log.path());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+    }
+    QVERIFY(log.add(Alert{AlertKind::Crashed, QStringLiteral("new"), {}, {}}, historyNow));
+    QCOMPARE(historyDetails(log), details);
+    if (!gone.isEmpty()) {
+        QFile file(log.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains(gone));
+    }
+}
+
+// Weeks of a crash loop under the brake outgrow the file's limit: the history keeps its newest
+// entries, never only the last one.
+void tst_AlertRules::fullHistoryKeepsItsNewest() {
+    QTemporaryDir folder;
+    IncidentLog log(folder.path());
+    {
+        QFile file(log.path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 0; file.size() <= 4 * 1024 * 1024; ++i)
+            file.write(historyLine(1, i % 2 ? "crashed again" : "newest before"));
+    }
+    QVERIFY(log.add(Alert{AlertKind::Crashed, QStringLiteral("new"), {}, {}}, historyNow));
+    const QStringList details = historyDetails(log);
+    QVERIFY2(details.size() > 1000, qPrintable(QString::number(details.size())));
+    QCOMPARE(details.last(), QStringLiteral("new"));
+    QVERIFY(details.contains(QStringLiteral("newest before")));
+    QVERIFY(QFile(log.path()).size() <= 2 * 1024 * 1024);
 }
 
 QTEST_GUILESS_MAIN(tst_AlertRules)

@@ -9,8 +9,9 @@
 namespace tw {
 
 // The history of a server's incidents, one JSON object a line in `incidents.jsonl` of the server's
-// log folder: {"time" (ISO 8601, UTC), "kind", "detail", "log"}. Entries older than `keepDays`
-// are dropped as new ones come.
+// log folder: {"time" (ISO 8601, UTC), "kind", "detail", "log"}. A new entry is appended; once
+// the oldest is older than `keepDays`, or the file outgrows its limit, the history is rewritten
+// with the entries still kept.
 class IncidentLog {
 public:
     static constexpr int defaultKeepDays = 30;
@@ -26,6 +27,8 @@ public:
     QJsonArray entries(const QDateTime& now) const;
 
 private:
+    bool rewrite(const QDateTime& oldest, const QByteArray& newLine) const;
+
     QString m_folder;
     int m_keepDays;
 };

@@ -68,15 +68,19 @@ void IncidentReporter::serverEnded(const ServerEnd& end) {
     }
     const bool hung = end.reason == ServerEndReason::Hung;
     const std::optional<Alert> opening = m_gate.serverEnded(hung, lastLines(), m_runLog);
+    // The supervisor starts the next server right after telling of this end: the history's write
+    // and the webhook's request wait until it has, so an incident never slows a restart.
     if (opening) {
-        report(*opening);
+        QTimer::singleShot(0, this, [this, alert = *opening] { report(alert); });
         return;
     }
     // a further end within the incident: kept in the history, not sent
-    keep(Alert{hung ? AlertKind::Hung : AlertKind::Crashed,
-               hung ? QStringLiteral("hung again") : QStringLiteral("crashed again"),
-               {},
-               m_runLog});
+    QTimer::singleShot(
+        0, this,
+        [this, alert = Alert{hung ? AlertKind::Hung : AlertKind::Crashed,
+                             hung ? QStringLiteral("hung again") : QStringLiteral("crashed again"),
+                             {},
+                             m_runLog}] { keep(alert); });
 }
 
 void IncidentReporter::report(const Alert& alert) {
