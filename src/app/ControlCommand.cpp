@@ -1,10 +1,9 @@
 #include "app/ControlCommand.h"
 
-#include "BuildConfig.h"
+#include "app/CommandLineOutput.h"
 #include "app/UpdateCommand.h"
 #include "core/control/ControlClient.h"
 #include "core/files/LauncherFiles.h"
-#include "core/files/LauncherFolder.h"
 #include "platform/Console.h"
 
 #include <QCoreApplication>
@@ -13,7 +12,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 #include <cstdio>
 #include <variant>
 
@@ -21,7 +19,7 @@ namespace tw {
 
 namespace {
 
-enum Status { done = 0, failed = 1, usageError = 2, notRunning = 3, unknown = 4 };
+enum Status { done = 0, failed = 1, notRunning = 3, unknown = 4 };
 
 const QStringList commands = {QStringLiteral("status"),  QStringLiteral("start"), QStringLiteral("stop"),
                               QStringLiteral("restart"), QStringLiteral("rcon"),  QStringLiteral("players"),
@@ -36,12 +34,6 @@ bool namesACommand(const char* argument) {
         if (*c < 'a' || *c > 'z')
             return false;
     return true;
-}
-
-void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
 }
 
 // What the supervisor says is shown as it is, except control characters, which could steer the
@@ -100,11 +92,7 @@ struct HalfLifeFolder {
 HalfLifeFolder halfLifeFolder(const Invocation& invocation) {
     QString launcherFolder = invocation.folder;
     if (launcherFolder.isEmpty()) {
-        launcherFolder =
-            chooseLauncherFolder({QDir::currentPath(), QCoreApplication::applicationDirPath()},
-                                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
-                                 QString::fromUtf8(build::version))
-                .folder;
+        launcherFolder = foundLauncherFolder();
     } else if (!QFileInfo(launcherFolder).isDir()) {
         return {{}, QStringLiteral("There is no folder %1.").arg(QDir::toNativeSeparators(launcherFolder))};
     }
@@ -204,10 +192,10 @@ int run(const Invocation& invocation) {
             QJsonObject object{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
             if (code == notRunning) // only where no supervisor runs is it known that no server does
                 object.insert(QStringLiteral("running"), false);
-            print(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+            printLine(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         } else {
             // for status, "not running" is the answer asked for; for the others it is a failure
-            print(status && code == notRunning ? stdout : stderr, error);
+            printLine(status && code == notRunning ? stdout : stderr, error);
         }
         return code;
     };
@@ -233,21 +221,21 @@ int run(const Invocation& invocation) {
                      : status ? (reply.value(QLatin1String("running")).toBool() ? done : notRunning)
                               : done;
     if (invocation.json) {
-        print(stdout, QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        printLine(stdout, QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
     } else if (!ok) {
-        print(stderr, shown(reply.value(QLatin1String("error")).toString()));
+        printLine(stderr, shown(reply.value(QLatin1String("error")).toString()));
     } else if (status) {
-        print(stdout, statusLines(reply).join(QLatin1Char('\n')));
+        printLine(stdout, statusLines(reply).join(QLatin1Char('\n')));
     } else if (invocation.command == QLatin1String("events")) {
-        print(stdout, eventLines(reply).join(QLatin1Char('\n')));
+        printLine(stdout, eventLines(reply).join(QLatin1Char('\n')));
     } else if (invocation.command == QLatin1String("rcon")) {
         if (const QString text = replyText(reply.value(QLatin1String("reply")).toString()); !text.isEmpty())
-            print(stdout, text);
+            printLine(stdout, text);
     } else if (invocation.command == QLatin1String("players")) {
-        print(stdout, playerLines(reply).join(QLatin1Char('\n')));
+        printLine(stdout, playerLines(reply).join(QLatin1Char('\n')));
     } else if (const QString message = shown(reply.value(QLatin1String("message")).toString());
                !message.isEmpty()) {
-        print(stdout, message);
+        printLine(stdout, message);
     }
     return code;
 }
@@ -266,15 +254,11 @@ std::optional<int> runControlCommand(int argc, char** argv) {
 
     const QStringList arguments = QCoreApplication::arguments();
     const auto invocation = parse(arguments);
-    if (const QString* problem = std::get_if<QString>(&invocation)) {
-        const QString program = QFileInfo(arguments.value(0)).completeBaseName();
-        print(stderr, program + QStringLiteral(": ") + *problem);
-        print(stderr,
-              QStringLiteral("Usage: %1 status|start|stop|restart|players|events [--json] [--folder DIR]\n"
-                             "       %1 rcon \"COMMAND\" [--json] [--folder DIR]")
-                  .arg(program));
-        return usageError;
-    }
+    if (const QString* problem = std::get_if<QString>(&invocation))
+        return usageError(
+            arguments.value(0), *problem,
+            QStringLiteral("%1 status|start|stop|restart|players|events [--json] [--folder DIR]\n"
+                           "       %1 rcon \"COMMAND\" [--json] [--folder DIR]"));
     return run(std::get<Invocation>(invocation));
 }
 

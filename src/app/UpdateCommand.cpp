@@ -1,8 +1,7 @@
 #include "app/UpdateCommand.h"
 
-#include "BuildConfig.h"
+#include "app/CommandLineOutput.h"
 #include "core/control/ControlClient.h"
-#include "core/files/LauncherFolder.h"
 #include "core/service/StopSignals.h"
 #include "core/settings/Settings.h"
 #include "core/steamcmd/ServerUpdate.h"
@@ -14,8 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -24,13 +21,7 @@ namespace tw {
 
 namespace {
 
-enum Status { done = 0, failed = 1, usageError = 2 };
-
-void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
+enum Status { done = 0, failed = 1 };
 
 struct Invocation {
     bool install = false;
@@ -69,10 +60,7 @@ std::optional<Invocation> parse(const QStringList& arguments, QString& problem) 
 QString launcherFolderOf(const Invocation& invocation) {
     if (!invocation.launcherFolder.isEmpty())
         return QDir(invocation.launcherFolder).absolutePath();
-    return chooseLauncherFolder({QDir::currentPath(), QCoreApplication::applicationDirPath()},
-                                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
-                                QString::fromUtf8(build::version))
-        .folder;
+    return foundLauncherFolder();
 }
 
 // Progress lines, one each time the stage, the run or the whole percentage changes.
@@ -89,7 +77,7 @@ public:
         line += stage;
         if (percent >= 0)
             line += QStringLiteral(" %1%").arg(percent, 0, 'f', 2);
-        print(stdout, line);
+        printLine(stdout, line);
     }
     void show(const SteamCmdProgress& progress) {
         show(progress.stage, progress.percent, progress.run, progress.maxRuns);
@@ -108,14 +96,14 @@ template <class Update> int followUpdate(Update& update, const std::function<QSt
     int status = failed;
     QObject::connect(&update, &Update::progress, [&lines](const SteamCmdProgress& p) { lines.show(p); });
     QObject::connect(&update, &Update::finished, [&status](const ServerUpdateResult& result) {
-        print(result.ok ? stdout : stderr, result.message);
+        printLine(result.ok ? stdout : stderr, result.message);
         status = result.ok ? done : failed;
         QCoreApplication::exit();
     });
     StopSignals stopSignals;
     QObject::connect(&stopSignals, &StopSignals::terminateRequested, &update, &Update::cancel);
     if (const QString why = begin(); !why.isEmpty()) {
-        print(stderr, why);
+        printLine(stderr, why);
         return failed;
     }
     if (update.running()) // an update refused at once has told why already
@@ -129,8 +117,8 @@ int updateThroughSupervisor(const QString& halfLifeFolder, bool validate) {
     return followUpdate(update, [&] {
         const QString why = update.start(validate);
         if (why.isEmpty())
-            print(stdout, QStringLiteral("The supervisor of %1 updates the server.")
-                              .arg(QDir::toNativeSeparators(halfLifeFolder)));
+            printLine(stdout, QStringLiteral("The supervisor of %1 updates the server.")
+                                  .arg(QDir::toNativeSeparators(halfLifeFolder)));
         return why;
     });
 }
@@ -157,14 +145,14 @@ int install(Settings& settings, const QString& folder) {
     QObject::connect(&update, &ServerUpdate::progress,
                      [&lines](const SteamCmdProgress& p) { lines.show(p); });
     QObject::connect(&update, &ServerUpdate::finished, [&](const ServerUpdateResult& result) {
-        print(result.ok ? stdout : stderr, result.message);
+        printLine(result.ok ? stdout : stderr, result.message);
         if (result.ok) {
             if (const Outcome failure =
                     settings.saveFolders(request.folder, settings.value().serverDocPath)) {
-                print(stderr, failure->context + QStringLiteral(": ") + failure->description());
+                printLine(stderr, failure->context + QStringLiteral(": ") + failure->description());
             } else {
-                print(stdout, QStringLiteral("Half Life Path is now %1.")
-                                  .arg(QDir::toNativeSeparators(request.folder)));
+                printLine(stdout, QStringLiteral("Half Life Path is now %1.")
+                                      .arg(QDir::toNativeSeparators(request.folder)));
                 status = done;
             }
         }
@@ -191,22 +179,18 @@ std::optional<int> runUpdateCommand(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments();
     QString problem;
     const std::optional<Invocation> invocation = parse(arguments, problem);
-    if (!invocation) {
-        const QString program = QFileInfo(arguments.value(0)).completeBaseName();
-        print(stderr, program + QStringLiteral(": ") + problem);
-        print(stderr, QStringLiteral("Usage: %1 update [--validate] [--folder DIR]\n"
-                                     "       %1 install SERVERDIR [--folder DIR]")
-                          .arg(program));
-        return usageError;
-    }
+    if (!invocation)
+        return usageError(arguments.value(0), problem,
+                          QStringLiteral("%1 update [--validate] [--folder DIR]\n"
+                                         "       %1 install SERVERDIR [--folder DIR]"));
     Settings settings(launcherFolderOf(*invocation));
     const Outcome unread = settings.load();
     if (invocation->install)
         return install(settings, invocation->serverFolder);
     const QString halfLifeFolder = settings.value().halfLifePath;
     if (halfLifeFolder.isEmpty()) {
-        print(stderr, unread ? unread->context + QStringLiteral(": ") + unread->description()
-                             : QStringLiteral("No Half-Life folder is set."));
+        printLine(stderr, unread ? unread->context + QStringLiteral(": ") + unread->description()
+                                 : QStringLiteral("No Half-Life folder is set."));
         return failed;
     }
     if (supervisorRuns(halfLifeFolder))
