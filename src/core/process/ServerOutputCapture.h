@@ -24,6 +24,10 @@ public:
     // The server of the runs that begin from now on lies in `halfLifePath`: their logs go to its
     // folder below the log folder (ServerLogFolder::forHalfLifeFolder). Empty: the log folder itself.
     void setHalfLifeFolder(const QString& halfLifePath);
+    // The folder of the run logs of the server in `halfLifePath`.
+    QString runLogFolder(const QString& halfLifePath) const {
+        return m_logs.forHalfLifeFolder(halfLifePath).folder();
+    }
     // The log the current run's output goes to; empty when no run is being captured (none began,
     // or its output ended, or endRun was called).
     QString currentLogPath() const;

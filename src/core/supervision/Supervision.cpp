@@ -120,9 +120,7 @@ Supervision::Supervision(Settings& settings, SupervisionSetup setup, QObject* pa
         return QSysInfo::machineHostName() + u':' + m_settings.value().port.trimmed();
     };
     incidents.now = [this] { return now(); };
-    incidents.historyFolder = [this, logFolder] {
-        return ServerLogFolder(logFolder).forHalfLifeFolder(m_settings.value().halfLifePath).folder();
-    };
+    incidents.historyFolder = [this] { return m_output->runLogFolder(m_settings.value().halfLifePath); };
     incidents.timings = m_setup.alertTimings;
     m_incidents = new IncidentReporter(*m_supervisor, *m_output, std::move(incidents), this);
     connect(m_incidents, &IncidentReporter::note, this, &Supervision::note);
