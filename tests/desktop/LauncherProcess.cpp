@@ -1,11 +1,13 @@
 #include "LauncherProcess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <csignal>
+#include <sys/prctl.h>
 
 namespace tw::test {
 
@@ -34,6 +36,11 @@ LauncherProcess::LauncherProcess(const QProcessEnvironment& environment)
     // each stand-in server started from the copy appends its start record here
     m_environment.insert(QStringLiteral("TARNWICK_STANDIN_LOG"),
                          m_demo.filePath(QStringLiteral("standin.log")));
+    // a test ended midway (ctest's time limit kills it) leaves neither the launcher nor a server
+    // behind for the tests after it: the servers end with this process, the launcher with its parent
+    m_environment.insert(QStringLiteral("TARNWICK_STANDIN_OWNER_PID"),
+                         QString::number(QCoreApplication::applicationPid()));
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     QProcess copy;
     copy.setProcessChannelMode(QProcess::ForwardedChannels);
     copy.start(QStringLiteral(TARNWICK_SOURCE_DIR "/scripts/make-demo-copy"),

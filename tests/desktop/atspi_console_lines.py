@@ -32,7 +32,8 @@ def run(launcher, source, build, demo):
     subprocess.run([os.path.join(source, "scripts", "make-demo-copy"), demo, build], check=True)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                XDG_DATA_HOME=os.path.join(demo, "user data"),
-               TARNWICK_STANDIN_LOG=os.path.join(demo, "standin.log"))
+               TARNWICK_STANDIN_LOG=os.path.join(demo, "standin.log"),
+               TARNWICK_STANDIN_OWNER_PID=str(os.getpid()))
     process = subprocess.Popen([launcher], cwd=demo, env=env)
     try:
         app = eventually(lambda: application_of(process.pid), "the launcher on the accessibility bus")

@@ -86,7 +86,8 @@ def run(launcher, source, build, demo):
         cycle = [line.strip() for line in f if line.strip()]
     # the stand-in writes its own command line here when it starts
     log = os.path.join(demo, "standin.log")
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb", TARNWICK_STANDIN_LOG=log)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb", TARNWICK_STANDIN_LOG=log,
+               TARNWICK_STANDIN_OWNER_PID=str(os.getpid()))
     process = subprocess.Popen([launcher], cwd=demo, env=env)
     try:
         app = eventually(lambda: application_of(process.pid), "the launcher on the accessibility bus")

@@ -7,6 +7,7 @@
 #include "core/process/ServerOutputCapture.h"
 #include "core/process/ServerProgram.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,7 @@ public:
     QString logFolder() const { return m_capture.logFolder(); }
     ServerOutputCapture& capture() { return m_capture; }
     std::int64_t pid() const { return m_process ? m_process->pid : 0; }
+    bool ended() const { return m_process && platform::processHasEnded(*m_process); }
 
     // Starts it as the launcher does, with `options` for the stand-in.
     bool start(const ServerLaunchValues& values,
@@ -96,6 +98,7 @@ private slots:
     void startsWithTheExactCommandLine();
     void hangProbeSeesAnswersAndAStoppedServer();
     void fastWriterDoesNotStall();
+    void endsWithTheTestThatOwnsIt();
 };
 
 void tst_NativeServer::startsWithTheExactCommandLine_data() {
@@ -193,6 +196,24 @@ void tst_NativeServer::fastWriterDoesNotStall() {
     probe.watch(port);
     QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), patience);
     QCOMPARE(readFile(log).count('\n'), 100000 + 3);
+}
+
+// A test killed midway must leave no server for the tests after it: a stand-in given an owner ends
+// once that process is gone, and not before.
+void tst_NativeServer::endsWithTheTestThatOwnsIt() {
+    QProcess owner;
+    owner.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    QVERIFY(owner.waitForStarted());
+    NativeServer server;
+    QVERIFY(server.start(valuesFor(server.folder(), freeUdpPort()),
+                         {{"TARNWICK_STANDIN_OWNER_PID", std::to_string(owner.processId())}}));
+    QTRY_COMPARE_WITH_TIMEOUT(startCount(server.startLog()), 1, patience);
+    QTest::qWait(1500); // past its first look at the owner
+    QVERIFY(!server.ended());
+
+    owner.kill();
+    QVERIFY(owner.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(server.ended(), patience);
 }
 
 QTEST_GUILESS_MAIN(tst_NativeServer)

@@ -18,6 +18,8 @@
  *   TARNWICK_STANDIN_RCON=mode             wrong-challenge, bad-password, banned or silent
  *   TARNWICK_STANDIN_SPLIT_BYTES=n         replies longer than n bytes go in several datagrams
  *   TARNWICK_STANDIN_DUPLICATE=1           every player or rules reply is sent twice
+ *   TARNWICK_STANDIN_OWNER_PID=pid         ends normally within a second of that process's end (a
+ *                                          test's, so a test killed midway leaves no server behind)
  *
  * Every server stand-in (hlds.exe on each system, hlds_linux) answers the A2S_INFO query on UDP
  * 127.0.0.1:<its -port argument> (standin_a2s.h), so a test can make it stop answering with

@@ -7,6 +7,9 @@
 
 long long standin_pid(void);
 
+/* True while the process `pid` lives. */
+int standin_process_alive(long long pid);
+
 /* The system as A2S names it: 'l' (Linux) or 'w' (Windows). */
 char standin_system_letter(void);
 

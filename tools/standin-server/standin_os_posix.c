@@ -19,6 +19,10 @@ long long standin_pid(void) {
     return (long long)getpid();
 }
 
+int standin_process_alive(long long pid) {
+    return kill((pid_t)pid, 0) == 0 || errno == EPERM;
+}
+
 char standin_system_letter(void) {
     return 'l';
 }

@@ -56,6 +56,15 @@ long long standin_pid(void) {
     return (long long)GetCurrentProcessId();
 }
 
+int standin_process_alive(long long pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, (DWORD)pid);
+    if (process == NULL)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    const int alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return alive;
+}
+
 char standin_system_letter(void) {
     return 'w';
 }

@@ -14,17 +14,19 @@ struct standin_deadlines {
     long long exit_at;   /* ends normally (status 0) */
     long long crash_at;  /* ends abruptly */
     long long window_at; /* shows its window; set to -1 once it is shown */
+    long long owner_pid; /* ends normally once this process is gone; -1 for none */
 };
 
 /* The deadlines counted from `start`; a stand-in without a window passes `with_window` 0. */
 struct standin_deadlines standin_deadlines_from(long long start, int with_window);
 
-/* At `now`: crashes when the crash is due (and does not return); true when it is time to end. */
+/* At `now`: crashes when the crash is due (and does not return); true when it is time to end (its
+ * time has come, or its owner is gone). */
 int standin_due_to_end(const struct standin_deadlines* due, long long now);
 
 /* True once, at the first `now` at or after the window's deadline. */
 int standin_window_due(struct standin_deadlines* due, long long now);
 
-/* How long to wait from `now` for the next deadline, in milliseconds: at most a minute, or -1 when
- * nothing falls due. */
+/* How long to wait from `now` for the next deadline, in milliseconds: at most a minute (a second
+ * while an owner is watched), or -1 when nothing falls due. */
 long long standin_wait_ms(const struct standin_deadlines* due, long long now);
