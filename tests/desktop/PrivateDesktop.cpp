@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <csignal>
 #include <functional>
+#include <sys/prctl.h>
 
 namespace tw::test {
 
@@ -79,6 +81,8 @@ QProcess& PrivateDesktop::launch(const QString& program, const QStringList& argu
         process->setReadChannel(QProcess::StandardOutput);
     else
         process->setStandardOutputFile(QProcess::nullDevice());
+    process->setChildProcessModifier(
+        [] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }); // no desktop outlives its test
     process->start(program, arguments);
     m_processes.push_back(std::move(process));
     return *m_processes.back();
