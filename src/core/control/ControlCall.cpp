@@ -44,9 +44,10 @@ ControlExchange ControlCall::notConnected(const QLocalSocket& socket) const {
 }
 
 ControlExchange ControlCall::timedOut() const {
-    return failed(ControlFailure::TimedOut, QStringLiteral("The Tarnwick supervisor of %1 did not answer within %2 s.")
-                                                .arg(m_folder)
-                                                .arg(static_cast<double>(m_timeout.count()) / 1000.0));
+    return failed(ControlFailure::TimedOut,
+                  QStringLiteral("The Tarnwick supervisor of %1 did not answer within %2 s.")
+                      .arg(m_folder)
+                      .arg(static_cast<double>(m_timeout.count()) / 1000.0));
 }
 
 std::optional<ControlExchange> ControlCall::outcome(QLocalSocket& socket) const {
@@ -65,9 +66,9 @@ std::optional<ControlExchange> ControlCall::outcome(QLocalSocket& socket) const 
                       QStringLiteral("The Tarnwick supervisor of %1 answered with a line too long to take.")
                           .arg(m_folder));
     if (socket.state() != QLocalSocket::ConnectedState)
-        return failed(
-            ControlFailure::Refused,
-            QStringLiteral("The Tarnwick supervisor of %1 closed the connection without an answer.").arg(m_folder));
+        return failed(ControlFailure::Refused,
+                      QStringLiteral("The Tarnwick supervisor of %1 closed the connection without an answer.")
+                          .arg(m_folder));
     return std::nullopt;
 }
 

@@ -32,10 +32,11 @@ ControlRequest* ControlRequest::send(const QString& halfLifeFolder, const QJsonO
                                      std::chrono::milliseconds timeout, QObject* context,
                                      std::function<void(const ControlExchange&)> done) {
     auto* sent = new ControlRequest(halfLifeFolder, request, timeout, context);
-    connect(sent, &ControlRequest::finished, context, [sent, done = std::move(done)](const ControlExchange& exchange) {
-        sent->deleteLater();
-        done(exchange);
-    });
+    connect(sent, &ControlRequest::finished, context,
+            [sent, done = std::move(done)](const ControlExchange& exchange) {
+                sent->deleteLater();
+                done(exchange);
+            });
     sent->start();
     return sent;
 }
