@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -87,7 +88,8 @@ void tst_WindowBesideHeadless::talksThroughTheHeadlessSupervisor() {
     Headless headless(world, {QStringLiteral("--start"), QStringLiteral("--folder"), here}, QDir::rootPath(),
                       setUpServer(world, program, commandLog));
     // the server answers once it has opened its port
-    QTRY_COMPARE_WITH_TIMEOUT(tarnwickCommand(world, {QStringLiteral("players")}, here).exitCode, 0, patience);
+    QTRY_COMPARE_WITH_TIMEOUT(tarnwickCommand(world, {QStringLiteral("players")}, here).exitCode, 0,
+                              patience);
 
     world.useInThisProcess();
     RecordingPrompts prompts;
@@ -152,9 +154,11 @@ void tst_WindowBesideHeadless::aSupervisorThatStopsAnsweringHoldsNothingUp() {
     QVERIFY(headless.signal(SIGSTOP));
     const QString noAnswer = QStringLiteral("did not answer within 9 s.");
     QTest::keyClicks(&command, QStringLiteral("status"));
+    QSignalSpy notes(&form->supervision(), &Supervision::note);
     QTest::keyClick(&command, Qt::Key_Return);
     // Return came back before the command had an outcome: the window did not wait for it
-    QVERIFY(!consoleText(*form).contains(noAnswer));
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.first().first().toString(), QStringLiteral("> status"));
     QVERIFY(command.text().isEmpty());
 
     // while it waits, timers fire and the command line takes what is typed
