@@ -1,8 +1,9 @@
 // A window opened on a folder that tarnwickd looks after talks to the server through tarnwickd: a
 // command typed on the Server Console's command line reaches the server (its own command log) and
 // the reply shows below its echo; the Players window lists the players and rules tarnwickd heard and
-// kicks through it. A tarnwickd that stops answering holds nothing up: the window keeps handling
-// events while the command waits, and the console tells that no answer came.
+// kicks through it; Stop goes to tarnwickd, and the lists empty with its server gone. A tarnwickd
+// that stops answering holds nothing up: the window keeps handling events while the command waits,
+// and the console tells that no answer came.
 #include "HeadlessWorld.h"
 #include "LauncherUnderTest.h"
 #include "StandinRecords.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -127,6 +129,13 @@ void tst_WindowBesideHeadless::talksThroughTheHeadlessSupervisor() {
         readFile(commandLog).endsWith(QByteArray(via + " status\n" + via + " kick \"#102\"\n")), patience);
     QTRY_COMPARE_WITH_TIMEOUT(
         playerNames(list), (QStringList{QStringLiteral("Player 1"), QStringLiteral("Player 3")}), patience);
+
+    // Stop goes to tarnwickd; with its server ended, a refresh empties the lists
+    control<QAction>(*form, "mnuStop").trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(world.runningServers(), QList<qint64>{}, patience);
+    window.findChild<QPushButton*>(QStringLiteral("cmdPlayersRefresh"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(playerNames(list), QStringList{}, patience);
+    QCOMPARE(rules.topLevelItemCount(), 0);
 
     QVERIFY2(!consoleText(*form).toUtf8().contains(password), qPrintable(consoleText(*form)));
     QCOMPARE(prompts.texts(), QStringList{});

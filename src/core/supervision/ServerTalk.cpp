@@ -255,6 +255,14 @@ void ServerTalk::askHolderForLists() {
         this, [this](const ControlExchange& exchange) {
             m_holderLists = nullptr;
             if (const QString problem = exchange.problem(); !problem.isEmpty()) {
+                // the supervisor said it has no lists (no server runs): none are shown; a supervisor
+                // that did not answer leaves the last ones
+                if (exchange.answered() && !(m_players.isEmpty() && m_rules.isEmpty())) {
+                    m_players.clear();
+                    m_rules.clear();
+                    emit playersChanged(m_players);
+                    emit rulesChanged(m_rules);
+                }
                 listFailed(problem, true);
                 return;
             }
