@@ -7,7 +7,6 @@
 #include "HeadlessWorld.h"
 #include "LauncherUnderTest.h"
 #include "StandinRecords.h"
-#include "gui/console/ConsoleLines.h"
 #include "gui/console/ServerConsole.h"
 #include "gui/players/PlayersWindow.h"
 
@@ -28,18 +27,7 @@ namespace {
 const QByteArray password("beside-rcon-pw");
 
 QString consoleText(Form1& form) {
-    QStringList lines;
-    const ConsoleLines& shown = form.console().lines();
-    for (int row = 0; row < shown.rowCount(); ++row)
-        lines << shown.line(row);
-    return lines.join(u'\n');
-}
-
-QStringList playerNames(QTreeWidget& list) {
-    QStringList names;
-    for (int row = 0; row < list.topLevelItemCount(); ++row)
-        names << list.topLevelItem(row)->text(0);
-    return names;
+    return consoleLines(form).join(u'\n');
 }
 
 // The world's server as `program` with an rcon password, tarnwickd's options and the stand-ins'.
@@ -48,9 +36,7 @@ QStringList setUpServer(const HeadlessWorld& world, const QString& program, cons
         QFile::remove(world.serverProgram());
         installProgram(world.halfLife() + QStringLiteral("/hlds.exe"), standinImage(STANDIN_HLDS));
     }
-    const QString serverCfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
-    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n",
-                                                     QByteArray("rcon_password " + password + "\r\n")));
+    setRconPassword(world, password);
     world.writeOptions("[Server]\nMap=de_dust\nPort=" + world.port().toUtf8() + "\nAlwaysUp=0\n");
     return {QStringLiteral("TARNWICK_STANDIN_PLAYERS=3"), QStringLiteral("TARNWICK_STANDIN_NO_WINDOW=1"),
             QStringLiteral("TARNWICK_STANDIN_RCON_PASSWORD=") + QString::fromUtf8(password),
