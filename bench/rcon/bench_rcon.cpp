@@ -3,21 +3,32 @@
 //  - the socket part: the launcher's RconClient sending "status" until its reply is whole, against
 //    raw_rcon doing the same exchange on a raw UDP socket, in this process, alternating;
 //  - `tarnwick rcon status`: the whole built program through tarnwickd, against bare_rcon as a
-//    program of its own, alternating.
+//    program of its own, alternating;
+//  - the window beside tarnwickd: Return pressed on the Server Console's "Command:" line with
+//    "status" typed, until the reply's first line is in the console's lines, against raw_rcon in
+//    this process, alternating.
 // Both sides wait the same 150 ms of quiet that ends a reply.
 //   bench_rcon [--runs N] [--folder DIR]
-//   prints socket_ms, baseline_socket_ms, command_ms, baseline_command_ms (medians)
+//   prints socket_ms, baseline_socket_ms, command_ms, baseline_command_ms, window_ms,
+//   baseline_window_ms (medians)
 #include "BenchTiming.h"
 #include "core/net/RconClient.h"
+#include "core/supervision/Supervision.h"
+#include "gui/console/ConsoleLines.h"
+#include "gui/console/ServerConsole.h"
+#include "gui/window/Form1.h"
 #include "raw_rcon.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 #include <cstdio>
 
@@ -65,6 +76,42 @@ double clientRoundTrip(RconClient& client) {
     return ms;
 }
 
+// One command typed in the window: the milliseconds from Return until the first line of its reply
+// ("hostname: ...", which the echo and the notes never hold) is in the console's lines.
+double windowRoundTrip(Form1& form) {
+    ServerConsole& console = form.console();
+    const ConsoleLines& lines = console.lines();
+    const int before = lines.rowCount();
+    QEventLoop loop;
+    bool shown = false;
+    const auto look = [&] {
+        for (int row = before; row < lines.rowCount() && !shown; ++row)
+            shown = lines.line(row).startsWith(QStringLiteral("hostname:"));
+        if (shown)
+            loop.quit();
+    };
+    const auto inserted = QObject::connect(&lines, &ConsoleLines::rowsInserted, &loop, look);
+    const auto changed = QObject::connect(&lines, &ConsoleLines::dataChanged, &loop, look);
+    const auto reset = QObject::connect(&lines, &ConsoleLines::modelReset, &loop, look);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    QLineEdit& line = console.commandLine();
+    line.setText(QStringLiteral("status"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    const Clock::time_point start = Clock::now();
+    QApplication::sendEvent(&line, &press);
+    QApplication::sendEvent(&line, &release);
+    if (!shown)
+        loop.exec();
+    const double ms = millisecondsSince(start);
+    QObject::disconnect(inserted);
+    QObject::disconnect(changed);
+    QObject::disconnect(reset);
+    if (!shown)
+        giveUp(QStringLiteral("the window showed no reply"));
+    return ms;
+}
+
 double rawRoundTrip(quint16 port) {
     static char reply[65536];
     const Clock::time_point start = Clock::now();
@@ -76,7 +123,7 @@ double rawRoundTrip(quint16 port) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int runs = intOption(argc, argv, "runs", 21);
     const QString parent =
         QString::fromStdString(textOption(argc, argv, "folder", QDir::tempPath().toStdString()));
@@ -143,10 +190,29 @@ int main(int argc, char* argv[]) {
             runCommandsMs({{TARNWICK, "rcon", "status", "--folder", launcher.toStdString()}}));
         bareMs.push_back(runCommandsMs({{BARE_RCON, portText, password.toStdString(), "status"}}));
     }
+
+    // a window on the same launcher folder: tarnwickd supervises it, so the window talks through it
+    Environment environment;
+    environment.launcherFolder = launcher;
+    environment.serverLogFolder = work.filePath(QStringLiteral("window-logs"));
+    Form1 form(environment);
+    form.Form_Load();
+    if (form.supervision().supervises())
+        giveUp(QStringLiteral("the window supervises the folder itself"));
+    form.console().showConsole();
+    std::vector<double> windowMs, rawWindowMs;
+    windowRoundTrip(form); // the first connection and the console's first layout are not measured
+    for (int i = 0; i < runs; ++i) {
+        windowMs.push_back(windowRoundTrip(form));
+        rawWindowMs.push_back(rawRoundTrip(port));
+    }
+
     report("socket_ms", median(socketMs));
     report("baseline_socket_ms", median(rawMs));
     report("command_ms", median(commandMs));
     report("baseline_command_ms", median(bareMs));
+    report("window_ms", median(windowMs));
+    report("baseline_window_ms", median(rawWindowMs));
 
     daemon.terminate();
     if (!daemon.waitForFinished(15000))

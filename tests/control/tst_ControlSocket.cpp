@@ -1,9 +1,11 @@
 // The control socket's round trip in one process: a ControlServer with a small handler in a runtime
 // folder of the test's own, asked by the blocking client from a second thread (the server answers
-// from the test's event loop), and by raw local sockets where a peer misbehaves on purpose.
+// from the test's event loop) and by the client driven by that event loop, and by raw local sockets
+// where a peer misbehaves on purpose.
 #include "TestSupport.h"
 #include "core/control/ControlClient.h"
 #include "core/control/ControlNames.h"
+#include "core/control/ControlRequest.h"
 #include "core/control/ControlServer.h"
 
 #include <QEventLoop>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 using namespace tw;
 using namespace std::chrono_literals;
@@ -38,6 +41,33 @@ ControlExchange ask(const QString& folder, const QJsonObject& request,
     ControlExchange exchange;
     whileServing([&] { exchange = sendControlRequest(folder, request, timeout); });
     return exchange;
+}
+
+// What the client driven by the event loop delivered: how often, and whether before send() returned.
+struct Delivered {
+    ControlExchange exchange;
+    int times = 0;
+    bool beforeReturn = false;
+};
+
+Delivered askWithoutBlocking(const QString& folder, const QJsonObject& request,
+                             std::chrono::milliseconds timeout) {
+    Delivered delivered;
+    bool returned = false;
+    QEventLoop loop;
+    QObject owner;
+    ControlRequest::send(folder, request, timeout, &owner, [&](const ControlExchange& exchange) {
+        delivered.exchange = exchange;
+        delivered.beforeReturn = !returned;
+        ++delivered.times;
+        loop.quit();
+    });
+    returned = true;
+    QTimer::singleShot(patience, &loop, &QEventLoop::quit);
+    if (delivered.times == 0)
+        loop.exec();
+    QCoreApplication::processEvents(); // a second delivery would come now
+    return delivered;
 }
 
 // Sends `bytes` on a raw connection and gives what came back once the server has closed it.
@@ -75,6 +105,7 @@ private slots:
     void dropsAnOverlongLine();
     void clientTellsWhyThereIsNoAnswer_data();
     void clientTellsWhyThereIsNoAnswer();
+    void requestWithoutBlockingIsAnsweredOnceOrNotAtAll();
     void secondServerOfTheFolderLeavesTheFirstAlone();
     void staleSocketFileIsReplaced();
 
@@ -155,33 +186,47 @@ void tst_ControlSocket::dropsAnOverlongLine() {
 // How a raw server in place of a supervisor treats a request.
 enum class RawPeer { Absent, Silent, ClosesUnanswered, AnswersNoObject, AnswersTooMuch };
 
+// Which client asks.
+enum class Client { Blocking, EventLoop };
+
 void tst_ControlSocket::clientTellsWhyThereIsNoAnswer_data() {
+    QTest::addColumn<Client>("client");
     QTest::addColumn<RawPeer>("peer");
     QTest::addColumn<ControlFailure>("failure");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("timeoutMs"); // short only where the wait is what is tested
     const QString hl = QDir::toNativeSeparators(folder(QStringLiteral("HalfLife")));
-    QTest::newRow("nobody listens") << RawPeer::Absent << ControlFailure::NoSupervisor
-                                    << QStringLiteral("No Tarnwick supervisor is running for %1.").arg(hl)
-                                    << patience;
-    QTest::newRow("never answers")
-        << RawPeer::Silent << ControlFailure::TimedOut
-        << QStringLiteral("The Tarnwick supervisor of %1 did not answer within 0.3 s.").arg(hl) << 300;
-    QTest::newRow("closes unanswered")
-        << RawPeer::ClosesUnanswered << ControlFailure::Refused
-        << QStringLiteral("The Tarnwick supervisor of %1 closed the connection without an answer.").arg(hl)
-        << patience;
-    QTest::newRow("answers no object")
-        << RawPeer::AnswersNoObject << ControlFailure::BadAnswer
-        << QStringLiteral("The Tarnwick supervisor of %1 gave an answer that is not one JSON object.").arg(hl)
-        << patience;
-    QTest::newRow("answers too much")
-        << RawPeer::AnswersTooMuch << ControlFailure::BadAnswer
-        << QStringLiteral("The Tarnwick supervisor of %1 answered with a line too long to take.").arg(hl)
-        << patience;
+    // both clients fail alike
+    for (const auto& [client, name] :
+         {std::pair{Client::Blocking, "blocking"}, std::pair{Client::EventLoop, "event loop"}}) {
+        const auto row = [name](const char* what) -> QTestData& {
+            return QTest::addRow("%s: %s", name, what);
+        };
+        row("nobody listens") << client << RawPeer::Absent << ControlFailure::NoSupervisor
+                              << QStringLiteral("No Tarnwick supervisor is running for %1.").arg(hl)
+                              << patience;
+        row("never answers")
+            << client << RawPeer::Silent << ControlFailure::TimedOut
+            << QStringLiteral("The Tarnwick supervisor of %1 did not answer within 0.3 s.").arg(hl) << 300;
+        row("closes unanswered")
+            << client << RawPeer::ClosesUnanswered << ControlFailure::Refused
+            << QStringLiteral("The Tarnwick supervisor of %1 closed the connection without an answer.")
+                   .arg(hl)
+            << patience;
+        row("answers no object")
+            << client << RawPeer::AnswersNoObject << ControlFailure::BadAnswer
+            << QStringLiteral("The Tarnwick supervisor of %1 gave an answer that is not one JSON object.")
+                   .arg(hl)
+            << patience;
+        row("answers too much")
+            << client << RawPeer::AnswersTooMuch << ControlFailure::BadAnswer
+            << QStringLiteral("The Tarnwick supervisor of %1 answered with a line too long to take.").arg(hl)
+            << patience;
+    }
 }
 
 void tst_ControlSocket::clientTellsWhyThereIsNoAnswer() {
+    QFETCH(Client, client);
     QFETCH(RawPeer, peer);
     QFETCH(ControlFailure, failure);
     QFETCH(QString, error);
@@ -206,13 +251,52 @@ void tst_ControlSocket::clientTellsWhyThereIsNoAnswer() {
         });
     }
 
-    const ControlExchange exchange = ask(halfLife, {{QStringLiteral("command"), QStringLiteral("status")}},
-                                         std::chrono::milliseconds(timeoutMs));
+    const QJsonObject status{{QStringLiteral("command"), QStringLiteral("status")}};
+    const std::chrono::milliseconds timeout(timeoutMs);
+    ControlExchange exchange;
+    if (client == Client::Blocking) {
+        exchange = ask(halfLife, status, timeout);
+    } else {
+        const Delivered delivered = askWithoutBlocking(halfLife, status, timeout);
+        QCOMPARE(delivered.times, 1);
+        QVERIFY(!delivered.beforeReturn);
+        exchange = delivered.exchange;
+    }
 
     QCOMPARE(exchange.failure, failure);
     QCOMPARE(exchange.error, error);
     QVERIFY(exchange.reply.isEmpty());
     QCOMPARE(supervisorRuns(halfLife), peer != RawPeer::Absent);
+}
+
+// The client driven by the event loop: the answer once, after send() has returned; nothing, and
+// nothing touched, once its owner is gone or it was cancelled.
+void tst_ControlSocket::requestWithoutBlockingIsAnsweredOnceOrNotAtAll() {
+    EchoServer echo(folder(QStringLiteral("HalfLife")));
+    QVERIFY(echo.server.listen());
+    const QJsonObject stop{{QStringLiteral("command"), QStringLiteral("stop")}};
+
+    const Delivered answered = askWithoutBlocking(folder(QStringLiteral("HalfLife")), stop, 5s);
+    QCOMPARE(answered.times, 1);
+    QVERIFY(!answered.beforeReturn);
+    QVERIFY2(answered.exchange.answered(), qPrintable(answered.exchange.error));
+    QCOMPARE(answered.exchange.reply.value(QStringLiteral("request")).toObject(), stop);
+    QCOMPARE(answered.exchange.problem(), QString());
+
+    // one whose owner goes at once, and one cancelled after its failure was known (nobody listens
+    // for that folder: the connection fails inside send)
+    int deliveries = 0;
+    auto owner = std::make_unique<QObject>();
+    ControlRequest::send(folder(QStringLiteral("HalfLife")), stop, 5s, owner.get(),
+                         [&](const ControlExchange&) { ++deliveries; });
+    owner.reset();
+    ControlRequest::send(folder(QStringLiteral("Elsewhere")), stop, 5s, this, [&](const ControlExchange&) {
+        ++deliveries;
+    })->cancel();
+    // a whole round trip later, neither has said anything
+    const Delivered after = askWithoutBlocking(folder(QStringLiteral("HalfLife")), stop, 5s);
+    QCOMPARE(after.times, 1);
+    QCOMPARE(deliveries, 0);
 }
 
 void tst_ControlSocket::secondServerOfTheFolderLeavesTheFirstAlone() {

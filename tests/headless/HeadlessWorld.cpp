@@ -2,9 +2,12 @@
 
 #include "LauncherUnderTest.h"
 #include "StandinRecords.h"
+#include "gui/console/ConsoleLines.h"
+#include "gui/console/ServerConsole.h"
 #include "platform/Platform.h"
 
 #include <QFileInfo>
+#include <QTreeWidget>
 #include <csignal>
 
 namespace tw::test {
@@ -75,6 +78,27 @@ QList<qint64> HeadlessWorld::runningServers() const {
             platform::processIsAlive(process.pid))
             running << process.pid;
     return running;
+}
+
+void setRconPassword(const HeadlessWorld& world, const QByteArray& password) {
+    const QString serverCfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
+    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n",
+                                                     QByteArray("rcon_password " + password + "\r\n")));
+}
+
+QStringList consoleLines(Form1& form) {
+    QStringList lines;
+    const ConsoleLines& shown = form.console().lines();
+    for (int row = 0; row < shown.rowCount(); ++row)
+        lines << shown.line(row);
+    return lines;
+}
+
+QStringList playerNames(const QTreeWidget& list) {
+    QStringList names;
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+        names << list.topLevelItem(row)->text(0);
+    return names;
 }
 
 Finished runToEnd(const QString& program, const QStringList& arguments,

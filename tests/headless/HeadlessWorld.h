@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <vector>
 
+class QTreeWidget;
+
 namespace tw::test {
 
 constexpr int patience = 30000; // only guards against a hanging test
@@ -53,6 +55,14 @@ private:
     QTemporaryDir m_logs;    // the stand-ins' logs
     QString m_port;
 };
+
+// server.cfg of the world's Half-Life folder with `password` as its rcon_password.
+void setRconPassword(const HeadlessWorld& world, const QByteArray& password);
+
+// What a window made in this test process shows: the Server Console's lines, and the names in a
+// Players window's list, top to bottom.
+QStringList consoleLines(Form1& form);
+QStringList playerNames(const QTreeWidget& list);
 
 // A program run to its end.
 struct Finished {

@@ -6,7 +6,6 @@
 #include "HeadlessWorld.h"
 #include "LauncherUnderTest.h"
 #include "StandinRecords.h"
-#include "gui/console/ConsoleLines.h"
 #include "gui/console/ServerConsole.h"
 #include "gui/players/PlayersWindow.h"
 
@@ -27,21 +26,6 @@ using namespace tw::test;
 namespace {
 
 const QByteArray password("window-rcon-pw");
-
-QStringList consoleLines(Form1& form) {
-    QStringList lines;
-    const ConsoleLines& shown = form.console().lines();
-    for (int row = 0; row < shown.rowCount(); ++row)
-        lines << shown.line(row);
-    return lines;
-}
-
-QStringList playerNames(QTreeWidget& list) {
-    QStringList names;
-    for (int row = 0; row < list.topLevelItemCount(); ++row)
-        names << list.topLevelItem(row)->text(0);
-    return names;
-}
 
 void select(QTreeWidget& list, const QString& name) {
     const QList<QTreeWidgetItem*> rows = list.findItems(name, Qt::MatchExactly);
@@ -91,9 +75,7 @@ void tst_WindowConsole::talksToItsServer() {
         QFile::remove(world.serverProgram());
         installProgram(world.halfLife() + QStringLiteral("/hlds.exe"), standinImage(STANDIN_HLDS));
     }
-    const QString serverCfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
-    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n",
-                                                     QByteArray("rcon_password " + password + "\r\n")));
+    setRconPassword(world, password);
     QTemporaryDir logs;
     const QString commandLog = logs.filePath(QStringLiteral("commands.log"));
     qputenv("TARNWICK_STANDIN_PLAYERS", "3");

@@ -22,6 +22,9 @@ struct ControlExchange {
     QString error;     // one sentence for the operator when there is one
 
     bool answered() const { return failure == ControlFailure::None; }
+    // Why the request did not get its way: the failure, or the supervisor's "error" when it
+    // answered {"ok": false}; empty when it did.
+    QString problem() const;
 };
 
 inline constexpr std::chrono::milliseconds controlAnswerTime = std::chrono::seconds(5);
@@ -33,7 +36,7 @@ inline constexpr qint64 maxControlAnswerBytes = 1024 * 1024;
 
 // Sends `request` to the supervisor of `halfLifeFolder` and waits, blocking, for its one-line
 // answer: connecting, sending and reading all end within `timeout`. Needs no running event loop,
-// only a QCoreApplication.
+// only a QCoreApplication. A program with a window asks by ControlRequest instead, which never blocks.
 ControlExchange sendControlRequest(const QString& halfLifeFolder, const QJsonObject& request,
                                    std::chrono::milliseconds timeout = controlAnswerTime);
 

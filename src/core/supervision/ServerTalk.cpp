@@ -1,10 +1,12 @@
 #include "core/supervision/ServerTalk.h"
 
+#include "core/control/ControlRequest.h"
 #include "core/net/ListQuery.h"
 #include "core/net/StatusPlayers.h"
 #include "core/servercfg/RconPassword.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 
 namespace tw {
 
@@ -68,24 +70,43 @@ void ServerTalk::beginRun(quint16 port, QByteArray password, QString serverCfgPa
     m_playersQuery = new ListQuery(ListKind::Players, server, m_timings.queryAnswerMs, this);
     m_rulesQuery = new ListQuery(ListKind::Rules, server, m_timings.queryAnswerMs, this);
     for (ListQuery* query : {m_playersQuery, m_rulesQuery}) {
-        connect(query, &ListQuery::failed, this, &ServerTalk::listFailed);
+        connect(query, &ListQuery::failed, this,
+                [this, query](const QString& error) { listFailed(error, query == m_playersQuery); });
         connect(query, &ListQuery::note, this, &ServerTalk::note);
     }
     connect(m_playersQuery, &ListQuery::playersAnswered, this, [this](const QList<PlayerInfo>& players) {
         m_listsFailing = false;
         m_players = players;
+        m_playersHeard = true;
         emit playersChanged(m_players);
-        for (const Done& done : std::exchange(m_playersWaiting, {}))
-            done(true, {});
+        listsHeard();
     });
     connect(m_rulesQuery, &ListQuery::rulesAnswered, this, [this](const QList<RuleInfo>& rules) {
         m_rules = rules;
         emit rulesChanged(m_rules);
+        listsHeard();
     });
     if (QFileInfo::exists(m_serverCfgPath))
         m_serverCfgWatch.addPath(m_serverCfgPath);
     m_listTimer.start();
     emit runsChanged(true);
+}
+
+void ServerTalk::talkThrough(const QString& halfLifeFolder) {
+    if (halfLifeFolder == m_holderFolder)
+        return;
+    endRun();
+    if (m_holderLists)
+        std::exchange(m_holderLists, nullptr)->cancel();
+    const QString gone = QStringLiteral("The server is looked after elsewhere now.");
+    for (const Done& done : std::exchange(m_playersWaiting, {}))
+        done(false, gone);
+    m_holderFolder = halfLifeFolder;
+    m_listsFailing = false;
+    if (m_holderFolder.isEmpty())
+        m_listTimer.stop();
+    else
+        m_listTimer.start();
 }
 
 void ServerTalk::endRun() {
@@ -133,6 +154,10 @@ void ServerTalk::send(const QString& typed, Done done) {
             done(false, QStringLiteral("The command is empty."));
         return;
     }
+    if (!m_holderFolder.isEmpty()) {
+        sendThroughHolder(command, std::move(done));
+        return;
+    }
     if (!m_runs) {
         refuse(notRunningText());
         return;
@@ -171,6 +196,25 @@ void ServerTalk::sendToInput(const QString& command, Done done) {
     m_inputQuiet.start(m_timings.inputNoOutputMs);
 }
 
+void ServerTalk::sendThroughHolder(const QString& command, Done done) {
+    emit note(QStringLiteral("> ") + command);
+    const QJsonObject request{{QStringLiteral("command"), QStringLiteral("rcon")},
+                              {QStringLiteral("text"), command}};
+    ControlRequest::send(m_holderFolder, request, controlCommandAnswerTime, this,
+                         [this, done = std::move(done)](const ControlExchange& exchange) {
+                             if (const QString problem = exchange.problem(); !problem.isEmpty()) {
+                                 emit note(problem);
+                                 if (done)
+                                     done(false, problem);
+                                 return;
+                             }
+                             const QString reply = exchange.reply.value(QStringLiteral("reply")).toString();
+                             emit replied(reply);
+                             if (done)
+                                 done(true, reply);
+                         });
+}
+
 void ServerTalk::takeOutput(const QByteArray& bytes) {
     if (!m_inputQuiet.isActive())
         return;
@@ -186,6 +230,13 @@ void ServerTalk::finishInputCommand() {
 }
 
 void ServerTalk::refreshLists(Done done) {
+    if (!m_holderFolder.isEmpty()) {
+        if (done)
+            m_playersWaiting.append(std::move(done));
+        if (!m_holderLists) // one question at a time: its answer serves every asker
+            askHolderForLists();
+        return;
+    }
     if (!m_runs) {
         if (done)
             done(false, QStringLiteral("No server is running."));
@@ -193,15 +244,62 @@ void ServerTalk::refreshLists(Done done) {
     }
     if (done)
         m_playersWaiting.append(std::move(done));
+    m_playersHeard = false;
     m_playersQuery->ask();
     m_rulesQuery->ask();
 }
 
-void ServerTalk::listFailed(const QString& error) {
+void ServerTalk::askHolderForLists() {
+    m_holderLists = ControlRequest::send(
+        m_holderFolder, {{QStringLiteral("command"), QStringLiteral("players")}}, controlCommandAnswerTime,
+        this, [this](const ControlExchange& exchange) {
+            m_holderLists = nullptr;
+            if (const QString problem = exchange.problem(); !problem.isEmpty()) {
+                // the supervisor said it has no lists (no server runs): none are shown; a supervisor
+                // that did not answer leaves the last ones
+                if (exchange.answered() && !(m_players.isEmpty() && m_rules.isEmpty())) {
+                    m_players.clear();
+                    m_rules.clear();
+                    emit playersChanged(m_players);
+                    emit rulesChanged(m_rules);
+                }
+                listFailed(problem, true);
+                return;
+            }
+            m_listsFailing = false;
+            m_players.clear();
+            for (const QJsonValue& entry : exchange.reply.value(QStringLiteral("players")).toArray()) {
+                const QJsonObject player = entry.toObject();
+                m_players.append({player.value(QStringLiteral("name")).toString(),
+                                  player.value(QStringLiteral("score")).toInt(),
+                                  player.value(QStringLiteral("seconds")).toDouble()});
+            }
+            m_rules.clear();
+            const QJsonObject rules = exchange.reply.value(QStringLiteral("rules")).toObject();
+            for (auto rule = rules.begin(); rule != rules.end(); ++rule)
+                m_rules.append({rule.key(), rule.value().toString()});
+            emit playersChanged(m_players);
+            emit rulesChanged(m_rules);
+            for (const Done& done : std::exchange(m_playersWaiting, {}))
+                done(true, {});
+        });
+}
+
+void ServerTalk::listsHeard() {
+    if (!m_playersHeard || (m_rulesQuery && m_rulesQuery->isWaiting()))
+        return;
+    for (const Done& done : std::exchange(m_playersWaiting, {}))
+        done(true, {});
+}
+
+void ServerTalk::listFailed(const QString& error, bool ofPlayers) {
     const bool asked = !m_playersWaiting.isEmpty();
-    if (sender() == m_playersQuery)
+    if (!ofPlayers) {
+        listsHeard(); // the players may be in: the rules do not hold them up
+    } else {
         for (const Done& done : std::exchange(m_playersWaiting, {}))
             done(false, error);
+    }
     // the periodic queries tell a failure once, until one is answered; one asked for always
     if (asked || !m_listsFailing)
         emit note(error);

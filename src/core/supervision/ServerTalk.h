@@ -12,6 +12,7 @@
 
 namespace tw {
 
+class ControlRequest;
 class ListQuery;
 
 struct ServerTalkTimings {
@@ -46,6 +47,9 @@ public:
     // The run ended: nothing more is sent, the lists are emptied.
     void endRun();
     bool runs() const { return m_runs; }
+    // Talks through the supervisor of `halfLifeFolder` from now on, and asks it for the lists every
+    // listIntervalMs; empty: to the server of this program's runs again.
+    void talkThrough(const QString& halfLifeFolder);
 
     // Sends a console command; its echo, reply or error go to the console, and to `done`.
     void send(const QString& command, Done done = {});
@@ -73,9 +77,13 @@ signals:
 
 private:
     void sendToInput(const QString& command, Done done);
+    void sendThroughHolder(const QString& command, Done done);
+    void askHolderForLists();
+    // Both lists are in (the rules answered or failed): whoever asked hears of it.
+    void listsHeard();
     void finishInputCommand();
     void actOnPlayer(const QString& playerName, const std::function<QString(int userId)>& command);
-    void listFailed(const QString& error);
+    void listFailed(const QString& error, bool ofPlayers);
     void serverCfgChanged();
     QString hidden(QString text) const;
 
@@ -90,6 +98,9 @@ private:
     ListQuery* m_playersQuery = nullptr;
     ListQuery* m_rulesQuery = nullptr;
     QList<Done> m_playersWaiting;
+    bool m_playersHeard = false; // since the lists were last asked for
+    QString m_holderFolder;      // talking through its supervisor, when set
+    ControlRequest* m_holderLists = nullptr;
     QTimer m_listTimer;
     bool m_listsFailing = false; // a failing periodic query is told once, until one is answered
     QList<PlayerInfo> m_players;

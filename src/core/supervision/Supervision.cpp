@@ -1,6 +1,6 @@
 #include "core/supervision/Supervision.h"
 
-#include "core/control/ControlClient.h"
+#include "core/control/ControlRequest.h"
 #include "core/process/FolderServers.h"
 #include "core/process/ProgramStart.h"
 #include "core/process/RunStateText.h"
@@ -176,49 +176,60 @@ void Supervision::claimFolder() {
     m_claimedFolder = m_settings.value().halfLifePath;
     m_history.setHalfLifeFolder(m_claimedFolder);
     m_holderPoll.stop();
+    if (m_holderAsk) // an answer about the folder before is of no use
+        std::exchange(m_holderAsk, nullptr)->cancel();
     if (m_claim->holds()) // a new folder: what was armed for the old one ends with it
         suspend();
     if (m_claim->claim(m_claimedFolder)) {
+        m_talk->talkThrough({});
         if (!m_claim->socketProblem().isEmpty())
             emit note(m_claim->socketProblem());
         return;
     }
-    if (m_claim->holder().isEmpty())
+    if (m_claim->holder().isEmpty()) {
+        m_talk->talkThrough({});
         return; // no folder
+    }
+    m_talk->talkThrough(m_claimedFolder);
     emit note(m_claim->holder());
     m_holderPoll.start();
     followHolder();
 }
 
 void Supervision::followHolder() {
-    const ControlExchange exchange =
-        sendControlRequest(m_claimedFolder, {{QStringLiteral("command"), QStringLiteral("status")}});
-    if (exchange.failure == ControlFailure::NoSupervisor) {
-        claimFolder(); // the holder has gone: this program may take the folder over
-        return;
-    }
-    if (!exchange.answered())
-        return;
-    const QString text = exchange.reply.value(QStringLiteral("stateText")).toString();
-    if (!text.isEmpty() && text != m_stateText)
-        showState(text);
-    const QString answer = exchange.reply.value(QStringLiteral("lastAnswer")).toString();
-    if (answer != m_lastAnswer) {
-        m_lastAnswer = answer;
-        emit lastAnswerChanged(answer);
-    }
+    if (m_holderAsk)
+        return; // the poll before is still waiting for its answer
+    m_holderAsk = ControlRequest::send(
+        m_claimedFolder, {{QStringLiteral("command"), QStringLiteral("status")}}, controlAnswerTime, this,
+        [this](const ControlExchange& exchange) {
+            m_holderAsk = nullptr;
+            if (exchange.failure == ControlFailure::NoSupervisor) {
+                claimFolder(); // the holder has gone: this program may take the folder over
+                return;
+            }
+            if (!exchange.answered())
+                return;
+            const QString text = exchange.reply.value(QStringLiteral("stateText")).toString();
+            if (!text.isEmpty() && text != m_stateText)
+                showState(text);
+            const QString answer = exchange.reply.value(QStringLiteral("lastAnswer")).toString();
+            if (answer != m_lastAnswer) {
+                m_lastAnswer = answer;
+                emit lastAnswerChanged(answer);
+            }
+        });
 }
 
 std::optional<StartRefusal> Supervision::forward(const QString& command) {
     if (m_claimedFolder.isEmpty())
         return StartRefusal{QStringLiteral("No Half-Life folder is set.")};
-    const ControlExchange exchange =
-        sendControlRequest(m_claimedFolder, {{QStringLiteral("command"), command}});
-    if (!exchange.answered())
-        return StartRefusal{exchange.error};
-    if (!exchange.reply.value(QStringLiteral("ok")).toBool())
-        return StartRefusal{exchange.reply.value(QStringLiteral("error")).toString()};
-    followHolder();
+    ControlRequest::send(m_claimedFolder, {{QStringLiteral("command"), command}}, controlAnswerTime, this,
+                         [this](const ControlExchange& exchange) {
+                             if (const QString problem = exchange.problem(); !problem.isEmpty())
+                                 emit startFailed(problem);
+                             else
+                                 followHolder();
+                         });
     return std::nullopt;
 }
 
@@ -290,23 +301,7 @@ bool Supervision::answerLater(const QJsonObject& request,
 
 void Supervision::sendCommand(const QString& command) {
     m_history.add(command);
-    if (supervises()) {
-        m_talk->send(command);
-        return;
-    }
-    if (command.trimmed().isEmpty())
-        return;
-    emit note(QStringLiteral("> ") + command.trimmed());
-    const ControlExchange exchange = sendControlRequest(
-        m_claimedFolder,
-        {{QStringLiteral("command"), QStringLiteral("rcon")}, {QStringLiteral("text"), command}},
-        controlCommandAnswerTime);
-    if (!exchange.answered())
-        emit note(exchange.error);
-    else if (!exchange.reply.value(QStringLiteral("ok")).toBool())
-        emit note(exchange.reply.value(QStringLiteral("error")).toString());
-    else
-        emit commandReplied(exchange.reply.value(QStringLiteral("reply")).toString());
+    m_talk->send(command);
 }
 
 QDateTime Supervision::now() const {
@@ -348,7 +343,7 @@ void Supervision::showState(const QString& text) {
 
 std::optional<StartRefusal> Supervision::start() {
     if (!supervises())
-        return forward(QStringLiteral("start"));
+        return forward(QStringLiteral("start")); // a failure comes later, by startFailed
     m_restartPoll.stop();
     if (m_held)
         return StartRefusal{

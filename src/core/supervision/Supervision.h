@@ -19,6 +19,7 @@
 
 namespace tw {
 
+class ControlRequest;
 class FolderClaim;
 class HangRestart;
 class PlannedRestart;
@@ -79,7 +80,7 @@ public:
 
     // "Start Server": hands the server to ServerDoc, arms the schedule or the watchdog, or starts it
     // at once, as the settings say. Why nothing started, when so; a failed start of the server
-    // itself is told by startFailed.
+    // itself is told by startFailed, as is a start the supervising program refused.
     std::optional<StartRefusal> start();
     // "Stop Server": both ticks off, this folder's servers asked to end, then ended hard.
     void stop();
@@ -90,7 +91,7 @@ public:
     // Neither the schedule nor the watchdog acts from now on; a running server keeps running.
     void suspend();
     // A console command typed by the operator: to the server of this folder, or to the program that
-    // supervises it.
+    // supervises it (talk() goes through that program then). Never waits for the answer.
     void sendCommand(const QString& command);
 
     // Holds supervision while the server's files are updated: this folder's server is stopped as
@@ -142,7 +143,8 @@ private:
     void showState(const QString& text);
     void setUpPlannedRestart();
     void claimFolder();
-    // Sends the command to the program that supervises the folder; why it failed, when it did.
+    // Sends the command to the program that supervises the folder, without waiting for it: a
+    // failure is told by startFailed. A refusal only when there is no folder to send it for.
     std::optional<StartRefusal> forward(const QString& command);
     void followHolder();
     std::optional<StartRefusal> startServerDoc();
@@ -163,8 +165,9 @@ private:
     std::unique_ptr<FolderClaim> m_claim;
     QString m_claimedFolder;
     CommandHistory m_history;
-    QTimer m_holderPoll;  // while another program supervises: its state
-    QTimer m_restartPoll; // a restart waits for the servers' end
+    QTimer m_holderPoll;                   // while another program supervises: its state
+    ControlRequest* m_holderAsk = nullptr; // the poll waiting for its answer
+    QTimer m_restartPoll;                  // a restart waits for the servers' end
     QDateTime m_restartDeadline;
     QString m_stateText;
     QString m_lastAnswer;

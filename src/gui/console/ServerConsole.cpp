@@ -132,7 +132,7 @@ void ServerConsole::showReply(const QString& text) {
     m_unshownLines += text.toUtf8();
     if (!m_unshownLines.endsWith('\n'))
         m_unshownLines += '\n';
-    showSoon();
+    showUnshown(); // one reply a command typed, never a burst: it is shown at once
 }
 
 void ServerConsole::showConsole() {
