@@ -17,6 +17,7 @@
 #include "gui/console/ConsoleLines.h"
 #include "gui/console/ServerConsole.h"
 #include "gui/window/Form1.h"
+#include "gui/window/Form1Parts.h"
 #include "raw_rcon.h"
 
 #include <QApplication>
@@ -79,7 +80,7 @@ double clientRoundTrip(RconClient& client) {
 // One command typed in the window: the milliseconds from Return until the first line of its reply
 // ("hostname: ...", which the echo and the notes never hold) is in the console's lines.
 double windowRoundTrip(Form1& form) {
-    ServerConsole& console = form.console();
+    ServerConsole& console = partsOf(form).console;
     const ConsoleLines& lines = console.lines();
     const int before = lines.rowCount();
     QEventLoop loop;
@@ -197,9 +198,9 @@ int main(int argc, char* argv[]) {
     environment.serverLogFolder = work.filePath(QStringLiteral("window-logs"));
     Form1 form(environment);
     form.Form_Load();
-    if (form.supervision().supervises())
+    if (partsOf(form).supervision.supervises())
         giveUp(QStringLiteral("the window supervises the folder itself"));
-    form.console().showConsole();
+    partsOf(form).console.showConsole();
     std::vector<double> windowMs, rawWindowMs;
     windowRoundTrip(form); // the first connection and the console's first layout are not measured
     for (int i = 0; i < runs; ++i) {

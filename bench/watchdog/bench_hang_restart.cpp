@@ -12,6 +12,7 @@
 #include "Controls.h"
 #include "ServerBench.h"
 #include "core/process/Supervisor.h"
+#include "gui/window/Form1Parts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,7 +70,7 @@ int main(int argc, char* argv[]) {
     const QLabel& status = control<QLabel>(*form, "lblServerStatus");
     form->show();
 
-    Supervisor& supervisor = form->supervisor();
+    Supervisor& supervisor = partsOf(*form).supervisor;
     Clock::time_point started = Clock::now();
     int starts = 0;
     QObject::connect(&supervisor, &Supervisor::processStarted, [&] {

@@ -15,6 +15,7 @@
 #include "Controls.h"
 #include "ServerBench.h"
 #include "core/process/WindowLookup.h"
+#include "gui/window/Form1Parts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,7 +89,7 @@ int main(int argc, char* argv[]) {
     std::vector<double> processMs, windowMs;
     {
         const auto form = alwaysUpLauncher(demo.root(), prompts, false);
-        Supervisor& supervisor = form->supervisor();
+        Supervisor& supervisor = partsOf(*form).supervisor;
         Clock::time_point started = Clock::now();
         QObject::connect(&supervisor, &Supervisor::processStarted, [&started] { started = Clock::now(); });
         control<QAction>(*form, "mnuStart").trigger();
@@ -118,9 +119,10 @@ int main(int argc, char* argv[]) {
     {
         qputenv("TARNWICK_STANDIN_EXIT_AT_ONCE", "1");
         const auto form = alwaysUpLauncher(demo.root(), prompts, true);
-        QObject::connect(&form->supervisor(), &Supervisor::processStarted, [&loopStarts] { ++loopStarts; });
+        QObject::connect(&partsOf(*form).supervisor, &Supervisor::processStarted,
+                         [&loopStarts] { ++loopStarts; });
         control<QAction>(*form, "mnuStart").trigger();
-        form->supervisor().watchdogTick();
+        partsOf(*form).supervisor.watchdogTick();
         QTest::qWait(loopSeconds * 1000);
         control<QAction>(*form, "mnuStop").trigger();
         qunsetenv("TARNWICK_STANDIN_EXIT_AT_ONCE");

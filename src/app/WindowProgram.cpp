@@ -3,7 +3,6 @@
 #include "BuildConfig.h"
 #include "core/files/LauncherFolder.h"
 #include "core/files/ServerFinder.h"
-#include "gui/tray/TrayWiring.h"
 #include "gui/window/Form1.h"
 
 #include <QApplication>
@@ -35,7 +34,7 @@ int runWindowProgram(int argc, char** argv) {
     // open, so closing the About window then must not end it (Qt would count only shown windows).
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &window, [&window] {
-        if (!window.tray().windowInTray())
+        if (!window.windowInTray())
             QCoreApplication::quit();
     });
     window.Form_Load();

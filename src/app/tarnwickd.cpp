@@ -113,6 +113,7 @@ int main(int argc, char* argv[]) {
     QTimer stopping;
     stopping.setInterval(stopPollMs);
     QObject::connect(&stopping, &QTimer::timeout, &app, [&supervision] {
+        supervision.supervisor().refresh();
         if (!supervision.supervisor().serverUp())
             QCoreApplication::exit(0);
     });

@@ -42,7 +42,7 @@ void tst_AlertsWindow::plannedRestartIsSetOnTheSchedulerTab() {
         QTest::mouseClick(&control<QCheckBox>(*form, "chkPlannedRestart"), Qt::LeftButton);
         control<QTimeEdit>(*form, "txtRestartAt").setTime(QTime(5, 30));
         QTest::mouseClick(&control<QCheckBox>(*form, "chkOnlyWhenEmpty"), Qt::LeftButton);
-        const PlannedRestartSettings& planned = form->settings().value().plannedRestart;
+        const PlannedRestartSettings& planned = partsOf(*form).settings.value().plannedRestart;
         QVERIFY(planned.enabled);
         QCOMPARE(planned.at, QStringLiteral("05:30"));
         QVERIFY(planned.onlyWhenEmpty);
@@ -77,7 +77,7 @@ void tst_AlertsWindow::alertsAreSetAndTested() {
     QCOMPARE(prompts.texts(),
              QStringList{QStringLiteral("Only http and https addresses can be used for a webhook.")});
     QVERIFY(url.isVisible());
-    QVERIFY(form->settings().value().alerts.webhookUrl.isEmpty());
+    QVERIFY(partsOf(*form).settings.value().alerts.webhookUrl.isEmpty());
 
     // the test alert goes to the address as typed, and its answer is shown
     url.setText(receiver.url(QStringLiteral("/hook/SECRET")));
@@ -90,7 +90,7 @@ void tst_AlertsWindow::alertsAreSetAndTested() {
 
     QTest::keyClick(url.window(), Qt::Key_Return);
     QTRY_VERIFY(!url.isVisible());
-    const AlertSettings& alerts = form->settings().value().alerts;
+    const AlertSettings& alerts = partsOf(*form).settings.value().alerts;
     QCOMPARE(alerts.webhookUrl, receiver.url(QStringLiteral("/hook/SECRET")));
     QCOMPARE(alerts.off, QStringList{QStringLiteral("backUp")});
 #ifndef Q_OS_WIN
@@ -105,7 +105,7 @@ void tst_AlertsWindow::incidentsShowInTheConsole() {
     RecordingPrompts prompts;
     std::unique_ptr<Form1> form = makeForm(demo.root(), prompts);
     form->Form_Load();
-    IncidentReporter& incidents = form->supervision().incidents();
+    IncidentReporter& incidents = partsOf(*form).supervision.incidents();
     incidents.report(
         Alert{AlertKind::Crashed, QStringLiteral("crashed"), {}, QStringLiteral("/logs/run-1.log")});
     control<QAction>(*form, "mnuConsole").trigger();

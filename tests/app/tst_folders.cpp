@@ -60,7 +60,7 @@ void FoldersTest::findHalfLifeLoadsAndSaves() {
     QTest::mouseClick(&control<QPushButton>(*m_form, "cmdFindHL"), Qt::LeftButton);
 
     QCOMPARE(m_prompts.texts(), QStringList{});
-    QCOMPARE(m_form->session().halfLifePath(), other.halfLife());
+    QCOMPARE(partsOf(*m_form).session.halfLifePath(), other.halfLife());
     QCOMPARE(control<QLineEdit>(*m_form, "txtPath").text(), other.halfLife());
     QCOMPARE(control<QListWidget>(*m_form, "lstMapCycle").count(), 1);
     QCOMPARE(control<QComboBox>(*m_form, "cmbMap").itemText(0), QStringLiteral("cs_italy"));
@@ -74,7 +74,7 @@ void FoldersTest::findHalfLifeCancelled() {
 
     QCOMPARE(m_prompts.texts(), QStringList{QStringLiteral("Couldn't find folder.")});
     QCOMPARE(m_prompts.messages.front().title, QStringLiteral("Tarnwick"));
-    QCOMPARE(m_form->session().halfLifePath(), QString());
+    QCOMPARE(partsOf(*m_form).session.halfLifePath(), QString());
     QCOMPARE(control<QLineEdit>(*m_form, "txtPath").text(), m_demo->halfLife());
     QCOMPARE(control<QListWidget>(*m_form, "lstMapCycle").count(), 0);
     QCOMPARE(control<QComboBox>(*m_form, "cmbMap").count(), 0);
@@ -155,7 +155,7 @@ void FoldersTest::findRefusesAPathHoldingAQuote() {
     QCOMPARE(readFile(m_demo->root() + QStringLiteral("/hlds.cfg")), settings);
     QCOMPARE(control<QLineEdit>(*m_form, "txtServerDoc").text(), QStringLiteral("/opt/serverdoc"));
     QCOMPARE(control<QLineEdit>(*m_form, "txtPath").text(), m_demo->halfLife());
-    QVERIFY(m_form->session().halfLifePath() != folder);
+    QVERIFY(partsOf(*m_form).session.halfLifePath() != folder);
 }
 
 void FoldersTest::findServerDocCancelled() {
@@ -198,7 +198,8 @@ void FoldersTest::typingAPathReportsEachMissingMapsFolder() {
     path->setText(other.halfLife());
     QCOMPARE(m_prompts.texts(), QStringList{});
     QCOMPARE(control<QListWidget>(*m_form, "File2").count(), 9);
-    QCOMPARE(m_form->session().halfLifePath(), m_demo->halfLife()); // the path field alone does not change it
+    QCOMPARE(partsOf(*m_form).session.halfLifePath(),
+             m_demo->halfLife()); // the path field alone does not change it
 }
 
 void FoldersTest::modFollowsItsText() {
@@ -209,7 +210,7 @@ void FoldersTest::modFollowsItsText() {
     form->Form_Load();
     QVERIFY(control<QComboBox>(*form, "cmbMod").isEnabled());
     control<QComboBox>(*form, "cmbMod").setEditText(QStringLiteral("valve"));
-    QCOMPARE(form->session().modFolder(), QStringLiteral("valve"));
+    QCOMPARE(partsOf(*form).session.modFolder(), QStringLiteral("valve"));
 }
 
 namespace {
@@ -263,7 +264,7 @@ void FoldersTest::foundServerIsOffered() {
         QCOMPARE(control<QPushButton>(*form, "cmdUseServer").text(), QStringLiteral("Use it"));
     }
     // never chosen silently
-    QCOMPARE(form->session().halfLifePath(), stored);
+    QCOMPARE(partsOf(*form).session.halfLifePath(), stored);
     QCOMPARE(readFile(home.root() + QStringLiteral("/hlds.cfg")), settings);
 }
 
@@ -288,7 +289,7 @@ void FoldersTest::useItOpensTheFoundServer() {
     QTest::keyClick(&control<QPushButton>(*form, "cmdUseServer"), Qt::Key_Space);
 
     QCOMPARE(prompts.texts(), QStringList{});
-    QCOMPARE(form->session().halfLifePath(), server);
+    QCOMPARE(partsOf(*form).session.halfLifePath(), server);
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), server);
     QCOMPARE(control<QListWidget>(*form, "File2").count(), 10);
     QCOMPARE(control<QListWidget>(*form, "lstMapCycle").count(), 5);

@@ -111,7 +111,7 @@ void LauncherFolderTest::firstRunOpensQuietly() {
         QCOMPARE(prompts.texts(), QStringList{});
         QCOMPARE(control<QComboBox>(*form, "cmbMod").count(), 1);
         QCOMPARE(control<QComboBox>(*form, "cmbMod").itemText(0), QStringLiteral("cstrike"));
-        QCOMPARE(form->session().modFolder(), QStringLiteral("cstrike"));
+        QCOMPARE(partsOf(*form).session.modFolder(), QStringLiteral("cstrike"));
         QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), QString());
         QVERIFY(control<QComboBox>(*form, "cmbMod").isEnabled());
         QVERIFY(control<QComboBox>(*form, "cmbStartHour").count() > 0); // the load ran to its end

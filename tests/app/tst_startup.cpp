@@ -45,8 +45,8 @@ void StartupTest::demoFolderLoadsQuietly() {
 
     QCOMPARE(prompts.texts(), QStringList{});
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), demo.halfLife());
-    QCOMPARE(form->session().halfLifePath(), demo.halfLife());
-    QCOMPARE(form->session().modFolder(), QStringLiteral("cstrike"));
+    QCOMPARE(partsOf(*form).session.halfLifePath(), demo.halfLife());
+    QCOMPARE(partsOf(*form).session.modFolder(), QStringLiteral("cstrike"));
     QCOMPARE(control<QComboBox>(*form, "cmbMod").currentText(), QStringLiteral("cstrike"));
     QVERIFY(!control<QComboBox>(*form, "cmbMod").isEnabled()); // locked for the rest of the run
     QCOMPARE(control<QListWidget>(*form, "File2").count(), 10);
@@ -55,7 +55,7 @@ void StartupTest::demoFolderLoadsQuietly() {
     QVERIFY(!control<QCheckBox>(*form, "chkServerDoc").isEnabled()); // no ServerDoc folder stored
     QCOMPARE(control<QCheckBox>(*form, "chkServerDoc").checkState(), Qt::Unchecked);
     QCOMPARE(form->windowTitle(), QStringLiteral("Tarnwick: Idle"));
-    QVERIFY(form->mapCycle().rowHeight() > 0);
+    QVERIFY(partsOf(*form).mapCycle.rowHeight() > 0);
     QCOMPARE(control<QListWidget>(*form, "lstMapCycle").item(0)->text(),
              QStringLiteral("de_dust2")); // the measuring row is gone
 }
@@ -88,7 +88,7 @@ void StartupTest::modsList() {
     for (int i = 0; i < control<QComboBox>(*form, "cmbMod").count(); ++i)
         shown << control<QComboBox>(*form, "cmbMod").itemText(i);
     QCOMPARE(shown, items);
-    QCOMPARE(form->session().modFolder(), modFolder);
+    QCOMPARE(partsOf(*form).session.modFolder(), modFolder);
     QVERIFY(!control<QComboBox>(*form, "cmbMod").isEnabled());
 }
 
@@ -134,7 +134,7 @@ void StartupTest::failuresEndTheLoad() {
 
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text().isEmpty(), !settingsLoaded);
     QCOMPARE(control<QComboBox>(*form, "cmbMap").count(), 0);
-    QCOMPARE(form->session().modFolder(), QStringLiteral("cstrike"));
+    QCOMPARE(partsOf(*form).session.modFolder(), QStringLiteral("cstrike"));
     QVERIFY(control<QCheckBox>(*form, "chkServerDoc").isEnabled()); // the last step did not run
 }
 
@@ -179,7 +179,7 @@ void StartupTest::emptyHalfLifeFolderIsNoFailure() {
 
     QCOMPARE(prompts.texts(), QStringList{});
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), QString());
-    QCOMPARE(form->session().halfLifePath(), QString());
+    QCOMPARE(partsOf(*form).session.halfLifePath(), QString());
     QCOMPARE(control<QLineEdit>(*form, "txtServerDoc").text(), QStringLiteral("/opt/server doc, with comma"));
     QVERIFY(control<QComboBox>(*form, "cmbMod").isEnabled()); // not locked without a folder
     QCOMPARE(control<QListWidget>(*form, "File2").count(), 0);

@@ -115,7 +115,7 @@ void tst_MapCycleEditor::failedSaveKeepsFileAndStartingMaps() {
     QFETCH(QString, failure);
     auto loaded = loadWithRotation();
     Form1& form = *loaded->form;
-    LauncherSession& session = loaded->form->session();
+    LauncherSession& session = partsOf(*loaded->form).session;
     if (failure == QStringLiteral("read-only"))
         QVERIFY(makeReadOnly(loaded->mapCycle()));
     else if (failure == QStringLiteral("missing"))
@@ -215,7 +215,7 @@ void tst_MapCycleEditor::dragMapFromMapsListAppendsIt() {
     QVERIFY(dragWithMouse(*loaded->maps.viewport(), from, *loaded->cycle.viewport(), onFirstRow));
 
     QCOMPARE(texts(loaded->cycle), rotationNames + QStringList{QStringLiteral("de_cbble")});
-    QCOMPARE(loaded->form->mapCycle().dragFromMaps(), false);
+    QCOMPARE(partsOf(*loaded->form).mapCycle.dragFromMaps(), false);
     QCOMPARE(loaded->maps.currentItem()->text(), QStringLiteral("de_cbble.bsp"));
 }
 

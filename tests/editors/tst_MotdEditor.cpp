@@ -128,7 +128,7 @@ void tst_MotdEditor::failedSaveKeepsFileAndList() {
     LoadedForm loaded;
     Form1& form = *loaded.form;
     QListWidget& lines = control<QListWidget>(form, "lstMotd");
-    LauncherSession& session = loaded.form->session();
+    LauncherSession& session = partsOf(*loaded.form).session;
     const QString motd = loaded.demo.mod(QStringLiteral("motd.txt"));
     const QByteArray before = readFile(motd);
     if (failure == QStringLiteral("read-only"))

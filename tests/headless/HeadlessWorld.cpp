@@ -88,7 +88,7 @@ void setRconPassword(const HeadlessWorld& world, const QByteArray& password) {
 
 QStringList consoleLines(Form1& form) {
     QStringList lines;
-    const ConsoleLines& shown = form.console().lines();
+    const ConsoleLines& shown = partsOf(form).console.lines();
     for (int row = 0; row < shown.rowCount(); ++row)
         lines << shown.line(row);
     return lines;

@@ -36,8 +36,9 @@ void tst_WindowAndHeadless::windowFollowsTheHeadlessSupervisor() {
     RecordingPrompts prompts;
     std::unique_ptr<Form1> form = makeForm(world.launcherFolder(), prompts);
     form->Form_Load();
-    QVERIFY(!form->supervision().supervises());
-    QVERIFY(form->supervision().holder().contains(QStringLiteral("tarnwickd (pid %1)").arg(headless.pid())));
+    QVERIFY(!partsOf(*form).supervision.supervises());
+    QVERIFY(partsOf(*form).supervision.holder().contains(
+        QStringLiteral("tarnwickd (pid %1)").arg(headless.pid())));
     // the window still edits the files, and the holder starts what the settings say
     control<QLineEdit>(*form, "txtPlayers").setText(QStringLiteral("12"));
     QVERIFY(headless.signal(SIGHUP));
@@ -67,7 +68,7 @@ void tst_WindowAndHeadless::commandLineReachesAWindow() {
     RecordingPrompts prompts;
     std::unique_ptr<Form1> form = makeForm(world.launcherFolder(), prompts);
     form->Form_Load();
-    QVERIFY(form->supervision().supervises());
+    QVERIFY(partsOf(*form).supervision.supervises());
     control<QLineEdit>(*form, "txtPort").setText(world.port());
     control<QComboBox>(*form, "cmbMap").setEditText(QStringLiteral("de_dust"));
     control<QCheckBox>(*form, "ChkAlwaysUp").setCheckState(Qt::Unchecked);

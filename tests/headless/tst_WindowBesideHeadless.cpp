@@ -83,11 +83,11 @@ void tst_WindowBesideHeadless::talksThroughTheHeadlessSupervisor() {
     RecordingPrompts prompts;
     std::unique_ptr<Form1> form = makeForm(here, prompts);
     form->Form_Load();
-    QVERIFY(!form->supervision().supervises());
+    QVERIFY(!partsOf(*form).supervision.supervises());
 
     // a typed command goes through tarnwickd to the server; its echo, then its reply, in the console
     control<QAction>(*form, "mnuConsole").trigger();
-    QLineEdit& command = form->console().commandLine();
+    QLineEdit& command = partsOf(*form).console.commandLine();
     QVERIFY(command.isEnabled());
     QTest::keyClicks(&command, QStringLiteral("status"));
     QTest::keyClick(&command, Qt::Key_Return);
@@ -99,7 +99,7 @@ void tst_WindowBesideHeadless::talksThroughTheHeadlessSupervisor() {
 
     // the Players window shows what tarnwickd heard from the server, and kicks through it
     control<QAction>(*form, "mnuPlayers").trigger();
-    PlayersWindow& window = form->players();
+    PlayersWindow& window = partsOf(*form).players;
     auto& list = *window.findChild<QTreeWidget*>(QStringLiteral("lstPlayers"));
     QTRY_COMPARE_WITH_TIMEOUT(
         playerNames(list),
@@ -142,14 +142,14 @@ void tst_WindowBesideHeadless::aSupervisorThatStopsAnsweringHoldsNothingUp() {
     RecordingPrompts prompts;
     std::unique_ptr<Form1> form = makeForm(here, prompts);
     form->Form_Load();
-    QVERIFY(!form->supervision().supervises());
+    QVERIFY(!partsOf(*form).supervision.supervises());
     control<QAction>(*form, "mnuConsole").trigger();
-    QLineEdit& command = form->console().commandLine();
+    QLineEdit& command = partsOf(*form).console.commandLine();
 
     QVERIFY(headless.signal(SIGSTOP));
     const QString noAnswer = QStringLiteral("did not answer within 9 s.");
     QTest::keyClicks(&command, QStringLiteral("status"));
-    QSignalSpy notes(&form->supervision(), &Supervision::note);
+    QSignalSpy notes(&partsOf(*form).supervision, &Supervision::note);
     QTest::keyClick(&command, Qt::Key_Return);
     // Return came back before the command had an outcome: the window did not wait for it
     QCOMPARE(notes.size(), 1);

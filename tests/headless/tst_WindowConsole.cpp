@@ -93,7 +93,7 @@ void tst_WindowConsole::talksToItsServer() {
     control<QCheckBox>(*form, "ChkAlwaysUp").setCheckState(Qt::Unchecked);
 
     // the command line: below the output, named, greyed with a reason while no server runs
-    ServerConsole& console = form->console();
+    ServerConsole& console = partsOf(*form).console;
     QLineEdit& command = console.commandLine();
     QCOMPARE(command.objectName(), QStringLiteral("txtCommand"));
     QCOMPARE(command.accessibleName(), QStringLiteral("Command"));
@@ -139,7 +139,7 @@ void tst_WindowConsole::talksToItsServer() {
     QAction& players = control<QAction>(*form, "mnuPlayers");
     QVERIFY(control<QMenu>(*form, "mnuServer").actions().contains(&players));
     players.trigger();
-    PlayersWindow& window = form->players();
+    PlayersWindow& window = partsOf(*form).players;
     QCOMPARE(window.windowTitle(), QStringLiteral("Players"));
     auto& list = *window.findChild<QTreeWidget*>(QStringLiteral("lstPlayers"));
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -190,7 +190,7 @@ void tst_WindowConsole::talksToItsServer() {
     control<QAction>(*form, "mnuStop").trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!command.isEnabled(), patience);
     const QByteArray sent = readFile(commandLog);
-    form->supervision().sendCommand(QStringLiteral("status"));
+    partsOf(*form).supervision.sendCommand(QStringLiteral("status"));
     QVERIFY(consoleLines(*form).join(u'\n').contains(QStringLiteral("No server is running")) ||
             QTest::qWaitFor([&] {
                 return consoleLines(*form).join(u'\n').contains(QStringLiteral("No server is running"));

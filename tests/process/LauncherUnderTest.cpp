@@ -24,7 +24,7 @@ LauncherUnderTest::LauncherUnderTest(const QString& halfLifeName, const QByteArr
               "\"" + QFile::encodeName(m_halfLife) + "\",\"\"\r\n");
     installProgram(serverProgram(), serverImage);
     m_form = makeForm(m_demo.root(), prompts, std::move(env));
-    QObject::connect(&m_form->tray(), &TrayWiring::sentToTray, [this] { m_sentToTray = true; });
+    QObject::connect(&partsOf(*m_form).tray, &TrayWiring::sentToTray, [this] { m_sentToTray = true; });
     m_form->Form_Load();
     // each test looks at the messages of its own commands; a load message is only worth a note
     for (const RecordingPrompts::Message& message : prompts.messages)

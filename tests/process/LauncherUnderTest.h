@@ -23,7 +23,7 @@ public:
     LauncherUnderTest& operator=(const LauncherUnderTest&) = delete;
 
     Form1& form() { return *m_form; }
-    Supervisor& supervisor() { return m_form->supervisor(); }
+    Supervisor& supervisor() { return partsOf(*m_form).supervisor; }
     QString root() const { return m_demo.root(); }
     QString halfLife() const { return m_halfLife; }
     QString serverProgram() const { return m_halfLife + QStringLiteral("/hlds.exe"); }

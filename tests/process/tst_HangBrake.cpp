@@ -56,6 +56,7 @@ void tst_HangBrake::alwaysHangingServerIsBraked() {
     QCOMPARE(starts.size(), 3); // the fourth start waits for the brake
 
     supervisor.stop();
+    supervisor.refresh();
     QVERIFY(!supervisor.serverUp());
 }
 

@@ -6,7 +6,6 @@
 #include "StandinRecords.h"
 #include "gui/console/ConsoleLines.h"
 #include "gui/console/ServerConsole.h"
-#include "gui/process/ServerControl.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,7 +44,7 @@ private slots:
 
 private:
     std::unique_ptr<LauncherUnderTest> makeLauncher(Qt::CheckState alwaysUp, bool restartIfHung);
-    QString console() { return m_launcher->form().console().lines().text(); }
+    QString console() { return partsOf(m_launcher->form()).console.lines().text(); }
 
     QTemporaryDir m_logDir;
     QString m_log;
@@ -94,7 +93,7 @@ void tst_NativeLauncher::startsTheNativeServerWithItsLibraryPath() {
     qputenv("LD_LIBRARY_PATH", "/opt/launcher-libs");
     const auto restore = qScopeGuard([] { qunsetenv("LD_LIBRARY_PATH"); });
     m_launcher = makeLauncher(Qt::Unchecked, false);
-    m_launcher->form().console().showConsole();
+    partsOf(m_launcher->form()).console.showConsole();
     control<QAction>(m_launcher->form(), "mnuStart").trigger();
 
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);

@@ -101,7 +101,7 @@ void tst_ServerConsole::menuOpensAWindowBesideTheMainWindow() {
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 
     menuEntry.trigger();
-    ServerConsole& console = m_form->console();
+    ServerConsole& console = partsOf(*m_form).console;
     QVERIFY(QTest::qWaitForWindowExposed(&console));
     QVERIFY(console.isWindow());
     QVERIFY(!console.isModal());
@@ -139,12 +139,12 @@ void tst_ServerConsole::menuOpensAWindowBesideTheMainWindow() {
 }
 
 void tst_ServerConsole::showsTheServersLinesAsTheyCome() {
-    ServerConsole& console = m_form->console();
+    ServerConsole& console = partsOf(*m_form).console;
     control<QAction>(*m_form, "mnuConsole").trigger();
     PipedCommand server("echo 'Server started on port 27015'; echo 'warning: low memory' >&2; "
                         "printf 'no newline yet'; exec sleep 30");
     QVERIFY(server.started());
-    m_form->serverOutput().beginRun(server.readEnd(), QDateTime::currentDateTime());
+    partsOf(*m_form).supervision.output().beginRun(server.readEnd(), QDateTime::currentDateTime());
 
     QTRY_VERIFY(console.lines().text().contains(QStringLiteral("warning: low memory")));
     const QStringList lines = console.lines().text().split(QLatin1Char('\n'));
@@ -160,13 +160,13 @@ void tst_ServerConsole::showsTheServersLinesAsTheyCome() {
 }
 
 void tst_ServerConsole::fastWriterIsShownAndKept() {
-    ServerConsole& console = m_form->console();
+    ServerConsole& console = partsOf(*m_form).console;
     control<QAction>(*m_form, "mnuConsole").trigger();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
-    QSignalSpy ended(&m_form->serverOutput(), &ServerOutputCapture::outputEnded);
+    QSignalSpy ended(&partsOf(*m_form).supervision.output(), &ServerOutputCapture::outputEnded);
     PipedCommand server("seq 1 100000");
     QVERIFY(server.started());
-    m_form->serverOutput().beginRun(server.readEnd(), QDateTime::currentDateTime());
+    partsOf(*m_form).supervision.output().beginRun(server.readEnd(), QDateTime::currentDateTime());
 
     QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, 120000);
     QTRY_VERIFY(server.hasEnded());
@@ -362,17 +362,17 @@ void tst_ServerConsole::longLinesAreShownWhole() {
 // A server writes 200 MB without a line feed: the console shows its first 64 KiB with a mark and
 // goes on with the lines after it, and the launcher's memory grows far less than the output.
 void tst_ServerConsole::endlessLineIsCutInBoundedMemory() {
-    ServerConsole& console = m_form->console();
+    ServerConsole& console = partsOf(*m_form).console;
     control<QAction>(*m_form, "mnuConsole").trigger();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
-    QSignalSpy ended(&m_form->serverOutput(), &ServerOutputCapture::outputEnded);
+    QSignalSpy ended(&partsOf(*m_form).supervision.output(), &ServerOutputCapture::outputEnded);
     PipedCommand server("head -c 200000000 /dev/zero | tr '\\0' x; echo; echo 'after the long line'");
     QVERIFY(server.started());
     QVERIFY(resetPeakResident());
     const qint64 idleKiB = statusKiB("VmRSS");
     QVERIFY(idleKiB > 0);
 
-    m_form->serverOutput().beginRun(server.readEnd(), QDateTime::currentDateTime());
+    partsOf(*m_form).supervision.output().beginRun(server.readEnd(), QDateTime::currentDateTime());
     QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, 600000);
     const qint64 growthKiB = statusKiB("VmHWM") - idleKiB;
     qInfo("grew by %lld KiB", growthKiB);

@@ -5,8 +5,6 @@
 #include "StandinLog.h"
 #include "StandinRecords.h"
 #include "core/process/WindowLookup.h"
-#include "gui/process/ServerControl.h"
-#include "gui/schedule/Scheduler.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -173,8 +171,9 @@ void tst_ServerProcess::stopEndsThisFoldersServersAndNothingElse() {
     m_bystanders.push_back(sameFolder);
     QVERIFY(server != 0 && otherFolders != 0 && bystander != 0 && sameFolder != 0);
     QTRY_VERIFY_WITH_TIMEOUT(WindowOfProcess(platform::topLevelWindows(), otherFolders) != 0, patience);
-    launcher->form().scheduler().Timer2().start();
-    launcher->form().server().Timer3().start();
+    // the schedule and the watchdog both armed, as "Start Server" leaves them
+    launcher->supervisor().operatorStart(Supervisor::StartMode::Schedule);
+    launcher->supervisor().operatorStart(Supervisor::StartMode::KeepUp);
 
     control<QAction>(launcher->form(), "mnuStop").trigger();
 
@@ -182,8 +181,8 @@ void tst_ServerProcess::stopEndsThisFoldersServersAndNothingElse() {
     QVERIFY(isRunning(otherFolders));
     QVERIFY(isRunning(bystander));
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Idle"));
-    QVERIFY(!launcher->form().scheduler().Timer2().isActive());
-    QVERIFY(!launcher->form().server().Timer3().isActive());
+    QVERIFY(!launcher->supervisor().schedules());
+    QVERIFY(!launcher->supervisor().keepsUp());
     QCOMPARE(launcher->supervisor().serverWindow(), std::uintptr_t(0));
 }
 
@@ -194,14 +193,14 @@ void tst_ServerProcess::stopWithoutServerEndsNothing() {
     const std::int64_t otherFolders = startDirectly(elsewhere.filePath(QStringLiteral("hlds.exe")));
     m_bystanders = {otherFolders};
     QTRY_VERIFY_WITH_TIMEOUT(WindowOfProcess(platform::topLevelWindows(), otherFolders) != 0, patience);
-    launcher->form().server().Timer3().start();
+    launcher->supervisor().operatorStart(Supervisor::StartMode::KeepUp);
 
     control<QAction>(launcher->form(), "mnuStop").trigger();
 
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Idle"));
-    QVERIFY(!launcher->form().server().Timer3().isActive());
+    QVERIFY(!launcher->supervisor().keepsUp());
     QCOMPARE(launcher->supervisor().serverPid(), 0);
-    QTest::qWait(launcher->form().environment().timings.stopGrace.count() + 500); // past a hard end
+    QTest::qWait(partsOf(launcher->form()).environment.timings.stopGrace.count() + 500); // past a hard end
     QVERIFY(isRunning(otherFolders));
 }
 
@@ -213,12 +212,12 @@ void tst_ServerProcess::command2EndsTheServerOnly() {
     QTRY_VERIFY_WITH_TIMEOUT(launcher->wasMinimised(), patience); // after the launch wait
     const std::uintptr_t window = launcher->supervisor().serverWindow();
     QVERIFY(window != 0);
-    launcher->form().server().Timer3().start();
+    launcher->supervisor().operatorStart(Supervisor::StartMode::KeepUp);
 
     control<QPushButton>(launcher->form(), "Command2").click();
 
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(server), patience);
-    QVERIFY(launcher->form().server().Timer3().isActive());
+    QVERIFY(launcher->supervisor().keepsUp());
     // the watchdog stays on, so the ended server is replaced by exactly one new one, and the
     // caption tells the restart
     QTRY_VERIFY_WITH_TIMEOUT(isRunning(launcher->supervisor().serverPid()), patience);
@@ -231,7 +230,6 @@ void tst_ServerProcess::command2EndsTheServerOnly() {
 
 void tst_ServerProcess::watchdogRestartsAVanishedServerOnce() {
     auto launcher = makeLauncher(500);
-    ServerControl& server = launcher->form().server();
     launcher->setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
 
     control<QAction>(launcher->form(), "mnuStart").trigger();
@@ -242,7 +240,7 @@ void tst_ServerProcess::watchdogRestartsAVanishedServerOnce() {
     const QDateTime firstStart = launcher->supervisor().serverStartTime();
 
     // while its window is up, ticks start nothing more
-    QSignalSpy ticks(&server.Timer3(), &QTimer::timeout);
+    QSignalSpy ticks(&launcher->supervisor(), &Supervisor::watchdogTicked);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, patience);
     QCOMPARE(startCount(m_log), 1);
     QCOMPARE(launcher->supervisor().serverWindow(), firstWindow);
@@ -261,7 +259,7 @@ void tst_ServerProcess::watchdogRestartsAVanishedServerOnce() {
     QCOMPARE(records.size(), std::size_t(2));
     QCOMPARE(records[1].pid, launcher->supervisor().serverPid());
     QVERIFY(launcher->supervisor().serverStartTime() > firstStart);
-    QVERIFY(server.Timer3().isActive());
+    QVERIFY(launcher->supervisor().keepsUp());
 }
 
 void tst_ServerProcess::alwaysUpKeepsOneServer_data() {
@@ -296,7 +294,7 @@ void tst_ServerProcess::alwaysUpKeepsOneServer() {
                                   patience);
     }
 
-    QSignalSpy ticks(&launcher->form().server().Timer3(), &QTimer::timeout);
+    QSignalSpy ticks(&launcher->supervisor(), &Supervisor::watchdogTicked);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 10, patience);
     QCOMPARE(startCount(m_log), 1);
     QCOMPARE(launcher->supervisor().serverPid(), server);
@@ -332,7 +330,7 @@ void tst_ServerProcess::serverDocGetsTheServerCommandLine() {
     QCOMPARE(QString::fromStdString(start.workingDir),
              QDir::toNativeSeparators(QFileInfo(QDir::currentPath()).canonicalFilePath()));
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Running"));
-    QVERIFY(!launcher->form().server().Timer3().isActive());
+    QVERIFY(!launcher->supervisor().keepsUp());
     QCOMPARE(launcher->supervisor().serverPid(), 0);
     QVERIFY(!launcher->wasMinimised());
 }

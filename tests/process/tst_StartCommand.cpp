@@ -3,8 +3,6 @@
 #include "LauncherUnderTest.h"
 #include "core/process/ElapsedTime.h"
 #include "gui/common/UserPrompts.h"
-#include "gui/process/ServerControl.h"
-#include "gui/schedule/Scheduler.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,6 +27,11 @@ const QDateTime clockTime = QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56));
 // A launcher whose starts are recorded; `startsSucceed` decides the answer. A server start that
 // succeeds runs a real process (a long sleep) in its place, so the launcher watches a live process.
 struct RecordedLauncher {
+    // no tick runs during a test unless it asks for a shorter `tick`
+    explicit RecordedLauncher(std::chrono::milliseconds interval = std::chrono::milliseconds(60000))
+        : tick(interval) {}
+
+    std::chrono::milliseconds tick;
     std::vector<StartRequest> starts;
     bool startsSucceed = true;
     QDateTime clock = clockTime;
@@ -51,7 +54,7 @@ struct RecordedLauncher {
     Environment environment() {
         Environment env;
         env.timings.launchWait = std::chrono::milliseconds(0);
-        env.timings.tick = std::chrono::milliseconds(60000); // no tick runs during a test
+        env.timings.tick = tick;
         env.now = [this] { return clock; };
         env.startProgram = [this](const std::string& program, const std::vector<std::string>& args,
                                   const std::string& dir,
@@ -79,14 +82,12 @@ struct RecordedLauncher {
         };
         return env;
     }
-    ServerControl& server() {
-        return launcher.form().server();
+    // the schedule tick (Timer2) and the keep-up watchdog (Timer3) run
+    bool timer2() {
+        return launcher.supervisor().schedules();
     }
-    QTimer& timer2() {
-        return launcher.form().scheduler().Timer2();
-    }
-    QTimer& timer3() {
-        return server().Timer3();
+    bool timer3() {
+        return launcher.supervisor().keepsUp();
     }
     QStringList startedPrograms() const {
         QStringList names;
@@ -96,8 +97,9 @@ struct RecordedLauncher {
     }
 };
 
-std::unique_ptr<RecordedLauncher> launcherWithServerDoc() {
-    auto recorded = std::make_unique<RecordedLauncher>();
+std::unique_ptr<RecordedLauncher>
+launcherWithServerDoc(std::chrono::milliseconds tick = std::chrono::milliseconds(60000)) {
+    auto recorded = std::make_unique<RecordedLauncher>(tick);
     const QString serverDocFolder = recorded->launcher.root() + QStringLiteral("/Server Doc");
     installProgram(serverDocFolder + QStringLiteral("/serverdoc.exe"), serverImage);
     control<QLineEdit>(recorded->launcher.form(), "txtServerDoc").setText(serverDocFolder);
@@ -115,7 +117,7 @@ public:
         texts << text;
         deepest = std::max(deepest, ++open);
         if (texts.size() == 1) {
-            QSignalSpy ticks(watchdog, &QTimer::timeout);
+            QSignalSpy ticks(watchdog, &Supervisor::watchdogTicked);
             ticksWhileFirstOpen = QTest::qWaitFor([&ticks] { return ticks.count() >= 3; });
         }
         --open;
@@ -124,7 +126,7 @@ public:
     bool ask(QWidget*, const QString&, const QString&) override { return false; }
     int choose(QWidget*, const QString&, const QString&, const QStringList&) override { return -1; }
 
-    QTimer* watchdog = nullptr;
+    Supervisor* watchdog = nullptr;
     QStringList texts;
     int open = 0;
     int deepest = 0;
@@ -186,8 +188,8 @@ void tst_StartCommand::branches() {
 
     QCOMPARE(launcher.form().windowTitle(), QStringLiteral("Tarnwick: Running"));
     QCOMPARE(recorded->startedPrograms(), started);
-    QCOMPARE(recorded->timer2().isActive(), timer2);
-    QCOMPARE(recorded->timer3().isActive(), timer3);
+    QCOMPARE(recorded->timer2(), timer2);
+    QCOMPARE(recorded->timer3(), timer3);
     const bool directStart = started == QStringList{QStringLiteral("hlds.exe")};
     QCOMPARE(launcher.supervisor().serverPid(), directStart ? recorded->servers.at(0) : 0);
     QCOMPARE(launcher.supervisor().serverStartTime(), directStart ? clockTime : QDateTime());
@@ -225,8 +227,8 @@ void tst_StartCommand::emptyMapStartsNothing() {
     QCOMPARE(launcher.prompts.messages[0].title, QStringLiteral("Tarnwick"));
     QCOMPARE(launcher.prompts.messages[0].icon, QMessageBox::Warning);
     QVERIFY(recorded->starts.empty());
-    QVERIFY(!recorded->timer2().isActive());
-    QVERIFY(!recorded->timer3().isActive());
+    QVERIFY(!recorded->timer2());
+    QVERIFY(!recorded->timer3());
     QCOMPARE(launcher.form().windowTitle(), caption);
     QVERIFY(launcher.form().isVisible());
     QCOMPARE(control<QTabWidget>(launcher.form(), "SSTab1").currentIndex(), 0);
@@ -234,16 +236,23 @@ void tst_StartCommand::emptyMapStartsNothing() {
 }
 
 void tst_StartCommand::switchingOnAgainKeepsTheWatchdogsRhythm() {
-    auto recorded = launcherWithServerDoc();
+    constexpr std::chrono::milliseconds tick(300);
+    auto recorded = launcherWithServerDoc(tick);
     recorded->launcher.setStartChoices(Qt::Unchecked, Qt::Unchecked, Qt::Checked);
-    control<QAction>(recorded->launcher.form(), "mnuStart").trigger();
-    QTest::qSleep(50); // the watchdog is now part-way through its interval
-    const int leftBefore = recorded->timer3().remainingTime();
+    QAction& start = control<QAction>(recorded->launcher.form(), "mnuStart");
+    start.trigger();
+    QSignalSpy ticks(&recorded->launcher.supervisor(), &Supervisor::watchdogTicked);
 
-    control<QAction>(recorded->launcher.form(), "mnuStart").trigger();
+    // "Start Server" again three times an interval: a watchdog started afresh each time would never tick
+    QTimer again;
+    again.setInterval(tick / 3);
+    QObject::connect(&again, &QTimer::timeout, &start, &QAction::trigger);
+    again.start();
 
-    QVERIFY(recorded->timer3().isActive());
-    QVERIFY(recorded->timer3().remainingTime() <= leftBefore);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, 30000);
+    again.stop();
+    QVERIFY(recorded->timer3());
+    QVERIFY(recorded->launcher.prompts.messages.empty());
 }
 
 void tst_StartCommand::missingServerIsNamed_data() {
@@ -263,7 +272,7 @@ void tst_StartCommand::missingServerIsNamed() {
     QVERIFY(removed);
     launcher.form().show();
 
-    launcher.form().server().LaunchServer();
+    launcher.supervisor().launch();
 
     QVERIFY(recorded->starts.empty());
     QCOMPARE(launcher.prompts.messages.size(), std::size_t(1));
@@ -280,7 +289,7 @@ void tst_StartCommand::refusedStartIsReported() {
     recorded->startsSucceed = false;
     launcher.form().show();
 
-    launcher.form().server().LaunchServer();
+    launcher.supervisor().launch();
 
     QCOMPARE(recorded->startedPrograms(), QStringList{QStringLiteral("hlds.exe")});
     QCOMPARE(launcher.prompts.texts(), QStringList{QStringLiteral("Error Starting Dedicated Server")});
@@ -299,15 +308,15 @@ void tst_StartCommand::watchdogRetriesWithoutStackingMessages() {
     Form1 form(env);
     form.Form_Load();
     prompts.texts.clear();
-    prompts.watchdog = &form.server().Timer3();
+    prompts.watchdog = &partsOf(form).supervisor;
     control<QComboBox>(form, "cmbMap").setEditText(QStringLiteral("m1"));
-    form.server().Timer3().start(); // armed earlier, as by the schedule
+    partsOf(form).supervisor.applySchedule(true); // the watchdog armed earlier by the schedule
 
     control<QAction>(form, "mnuStart")
         .trigger(); // a direct start, told to the operator while the watchdog ticks
 
     QTRY_VERIFY(prompts.texts.size() >= 2); // tried again after the message was answered
-    form.server().Timer3().stop();
+    partsOf(form).supervisor.suspend();
     QVERIFY(prompts.ticksWhileFirstOpen);
     QCOMPARE(prompts.deepest, 1);
     QVERIFY2(prompts.texts.constFirst().contains(
@@ -327,7 +336,7 @@ void tst_StartCommand::command3ShowsTheUptime() {
     QCOMPARE(launcher.prompts.texts(), QStringList{uptimeText(clockTime, recorded->clock)});
     QCOMPARE(launcher.prompts.texts().constFirst(),
              QStringLiteral("0 Days, 1 Hours, 2 Minutes, and 3 Seconds"));
-    QCOMPARE(launcher.form().server().uptimeText(), launcher.prompts.texts().constFirst());
+    QCOMPARE(launcher.supervisor().uptimeText(), launcher.prompts.texts().constFirst());
 }
 
 QTEST_MAIN(tst_StartCommand)

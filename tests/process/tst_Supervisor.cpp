@@ -163,7 +163,7 @@ void tst_Supervisor::oneServerWithoutDisplayAndStopEndsIt() {
     const std::int64_t server = supervisor->serverPid();
     QVERIFY(platform::processIsAlive(server));
     QCOMPARE(supervisor->serverWindow(), std::uintptr_t(0)); // no display: no window is ever found
-    QSignalSpy ticks(&supervisor->watchdogTimer(), &QTimer::timeout);
+    QSignalSpy ticks(supervisor.get(), &Supervisor::watchdogTicked);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 10, patience);
     QCOMPARE(startCount(m_log), 1);
     QCOMPARE(runningChildrenNamed(serverName), 1);
@@ -171,7 +171,7 @@ void tst_Supervisor::oneServerWithoutDisplayAndStopEndsIt() {
     supervisor->stop();
 
     QTRY_VERIFY_WITH_TIMEOUT(!platform::processIsAlive(server), patience);
-    QVERIFY(!supervisor->watchdogTimer().isActive());
+    QVERIFY(!supervisor->keepsUp());
     QTest::qWait(300); // three ticks' worth: nothing starts after a stop
     QCOMPARE(startCount(m_log), 1);
     QCOMPARE(runningChildrenNamed(serverName), 0);
@@ -183,7 +183,7 @@ void tst_Supervisor::crashIsRestartedBeforeTheNextTick() {
     timings.launchWait = 0ms;
     auto supervisor = makeSupervisor(timings);
     QSignalSpy texts(supervisor.get(), &Supervisor::stateTextChanged);
-    QSignalSpy ticks(&supervisor->watchdogTimer(), &QTimer::timeout);
+    QSignalSpy ticks(supervisor.get(), &Supervisor::watchdogTicked);
     supervisor->operatorStart(Supervisor::StartMode::KeepUp);
     supervisor->watchdogTick(); // the first tick starts the server
     const std::int64_t crashed = supervisor->serverPid();
@@ -297,7 +297,7 @@ void tst_Supervisor::startIsRefusedWhileThisFoldersServerRuns() {
     QCOMPARE(failures.count(), 1);
     QCOMPARE(failures.at(0).at(0).toString(), alreadyRunningText());
     supervisor->operatorStart(Supervisor::StartMode::KeepUp);
-    QSignalSpy ticks(&supervisor->watchdogTimer(), &QTimer::timeout);
+    QSignalSpy ticks(supervisor.get(), &Supervisor::watchdogTicked);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 5, patience);
 
     QCOMPARE(startCount(m_log), 1);

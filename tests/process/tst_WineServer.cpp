@@ -6,7 +6,6 @@
 #include "LauncherUnderTest.h"
 #include "StandinLog.h"
 #include "core/process/WindowLookup.h"
-#include "gui/process/ServerControl.h"
 
 #include <QAction>
 #include <QProcess>
@@ -149,7 +148,7 @@ void tst_WineServer::startWatchAndStopThroughWine() {
     QTRY_VERIFY_WITH_TIMEOUT(serverImages().empty(), patience);
     for (const std::int64_t wineServer : servers)
         QVERIFY2(!imagesOf(wineServer).empty(), qPrintable(QString::number(wineServer)));
-    QVERIFY(!launcher.form().server().Timer3().isActive());
+    QVERIFY(!launcher.supervisor().keepsUp());
 }
 
 void tst_WineServer::freshPrefixGivesOneServer() {
@@ -188,7 +187,7 @@ void tst_WineServer::freshPrefixGivesOneServer() {
     QTRY_VERIFY_WITH_TIMEOUT(launcher.supervisor().serverWindow() != 0, prefixPatience);
     const std::int64_t server = launcher.supervisor().serverPid();
     QCOMPARE(launcher.supervisor().serverWindow(), WindowOfProcess(platform::topLevelWindows(), server));
-    QSignalSpy ticks(&launcher.form().server().Timer3(), &QTimer::timeout);
+    QSignalSpy ticks(&launcher.supervisor(), &Supervisor::watchdogTicked);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 6, patience);
     QCOMPARE(starts(log).size(), std::size_t(1));
     QCOMPARE(serverImagesOfThisFolder(), 1);

@@ -20,8 +20,8 @@ namespace {
 // Random values in every control whose edit rewrites server.cfg, without writing: the form is
 // marked as being loaded meanwhile, as it is while server.cfg is read.
 void scramble(Form1& form, RandomInput& random) {
-    const bool held = form.serverCfg().editsHeld();
-    form.serverCfg().setEditsHeld(true);
+    const bool held = partsOf(form).serverCfg.editsHeld();
+    partsOf(form).serverCfg.setEditsHeld(true);
     const VariableFieldControls controls(form);
     for (const QString& field : writeOnEditFields()) {
         QWidget* control = controls.control(field);
@@ -34,7 +34,7 @@ void scramble(Form1& form, RandomInput& random) {
         else
             qFatal("no control shows the field %s", qPrintable(field));
     }
-    form.serverCfg().setEditsHeld(held);
+    partsOf(form).serverCfg.setEditsHeld(held);
 }
 
 // The first line where two files differ, both ways, for the failure message.
@@ -63,7 +63,7 @@ void tst_ServerCfgFixedPoint::writeReadWriteIsAFixedPoint() {
     form->Form_Load();
     QVERIFY2(prompts.messages.empty(), qPrintable(prompts.texts().join(u'\n')));
     const QString path = demo.mod(QStringLiteral("server.cfg"));
-    ServerCfgFields& serverCfg = form->serverCfg();
+    ServerCfgFields& serverCfg = partsOf(*form).serverCfg;
 
     RandomInput random;
     const int rounds = fuzzRounds(4000);

@@ -7,7 +7,6 @@
 #include "StandinLog.h"
 #include "StandinRecords.h"
 #include "core/process/WindowLookup.h"
-#include "gui/process/ServerControl.h"
 #include "gui/tray/TrayWiring.h"
 
 #include <QAction>
@@ -73,7 +72,7 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     // server's window. (The window's id alone does not tell: the X server often hands the new server
     // the id of the window that just vanished, while the launcher still waits for it.)
     int sentToTray = 0;
-    QObject::connect(&form.tray(), &TrayWiring::sentToTray, [&sentToTray] { ++sentToTray; });
+    QObject::connect(&partsOf(form).tray, &TrayWiring::sentToTray, [&sentToTray] { ++sentToTray; });
     int startsEnded = 0;
     const auto serverUp = [&](std::int64_t previous) {
         return sentToTray > startsEnded && supervisor.serverPid() != previous &&
@@ -103,7 +102,7 @@ void tst_WatchdogSoak::everyKillGivesExactlyOneRestart() {
     QCOMPARE(counter.most, 1);
 
     control<QAction>(launcher.form(), "mnuStop").trigger();
-    QVERIFY(!launcher.form().server().Timer3().isActive());
+    QVERIFY(!launcher.supervisor().keepsUp());
     QTRY_COMPARE_WITH_TIMEOUT(runningChildren().size(), std::size_t(0), patience);
     QCOMPARE(startCount(log), kills + 1); // no start after the stop
     // each ended server is collected once its exit event has been handled: no zombie is left

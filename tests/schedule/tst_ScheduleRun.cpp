@@ -102,24 +102,23 @@ void tst_ScheduleRun::setWednesdayEightToFive() {
 
 void tst_ScheduleRun::opensStartsAndClosesStops() {
     setWednesdayEightToFive();
-    QTimer& timer2 = m_form->scheduler().Timer2();
-    QTimer& timer3 = m_form->server().Timer3();
+    Supervisor& supervisor = partsOf(*m_form).supervisor;
 
     control<QAction>(*m_form, "mnuStart").trigger();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarnwick: Running"));
-    QVERIFY(timer2.isActive());
+    QVERIFY(supervisor.schedules());
 
     // before the window: nothing armed, nothing started, no uptime
-    m_form->scheduler().Timer2_Timer();
-    QVERIFY(!timer3.isActive());
+    partsOf(*m_form).scheduler.Timer2_Timer();
+    QVERIFY(!supervisor.keepsUp());
     QVERIFY(control<QLabel>(*m_form, "lblUptime").text().isEmpty());
     QVERIFY(startRecords().empty());
 
     // the window opens: the watchdog is armed and starts the server
     m_clock = wednesdayAt(8, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(timer3.isActive(), generousWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->supervisor().serverWindow() != 0, generousWaitMs);
-    QCOMPARE(FindWindowByTitle(serverWindowSearchText()), m_form->supervisor().serverWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(supervisor.keepsUp(), generousWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(partsOf(*m_form).supervisor.serverWindow() != 0, generousWaitMs);
+    QCOMPARE(FindWindowByTitle(serverWindowSearchText()), partsOf(*m_form).supervisor.serverWindow());
     QCOMPARE(startRecords().size(), std::size_t(1));
     const std::int64_t server = startRecords().front().pid;
     QVERIFY(serverRuns(server));
@@ -127,20 +126,20 @@ void tst_ScheduleRun::opensStartsAndClosesStops() {
 
     // open and running: further ticks keep the one server and show its uptime
     m_clock = wednesdayAt(12, 30);
-    m_form->scheduler().Timer2_Timer();
-    m_form->server().Timer3_Timer();
+    partsOf(*m_form).scheduler.Timer2_Timer();
+    partsOf(*m_form).server.Timer3_Timer();
     QCOMPARE(startRecords().size(), std::size_t(1));
     QVERIFY(!control<QLabel>(*m_form, "lblUptime").text().isEmpty());
-    QCOMPARE(control<QLabel>(*m_form, "lblUptime").text(), m_form->server().uptimeText());
+    QCOMPARE(control<QLabel>(*m_form, "lblUptime").text(), supervisor.uptimeText());
 
     // the window closes: the server is stopped and the schedule stays armed
     m_clock = wednesdayAt(17, 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_form->windowTitle(), QStringLiteral("Tarnwick: Idle"), generousWaitMs);
-    QCOMPARE(m_form->supervisor().serverWindow(), std::uintptr_t(0));
-    QVERIFY(!timer3.isActive());
-    QVERIFY(timer2.isActive());
+    QCOMPARE(partsOf(*m_form).supervisor.serverWindow(), std::uintptr_t(0));
+    QVERIFY(!supervisor.keepsUp());
+    QVERIFY(supervisor.schedules());
     QTRY_VERIFY_WITH_TIMEOUT(!serverRuns(server), generousWaitMs);
-    m_form->scheduler().Timer2_Timer();
+    partsOf(*m_form).scheduler.Timer2_Timer();
     QVERIFY(control<QLabel>(*m_form, "lblUptime").text().isEmpty());
 }
 
@@ -157,12 +156,12 @@ void tst_ScheduleRun::leavesAServerItDidNotStartAlone() {
     control<QAction>(*m_form, "mnuStart").trigger();
 
     // open, but this folder's server runs: nothing is started beside it
-    m_form->scheduler().Timer2_Timer();
-    QVERIFY(!m_form->server().Timer3().isActive());
+    partsOf(*m_form).scheduler.Timer2_Timer();
+    QVERIFY(!partsOf(*m_form).supervisor.keepsUp());
 
     // closed, but the launcher did not start that server: nothing is stopped
     m_clock = wednesdayAt(18, 0);
-    m_form->scheduler().Timer2_Timer();
+    partsOf(*m_form).scheduler.Timer2_Timer();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarnwick: Running"));
     QVERIFY(serverRuns(*pid));
     QCOMPARE(startRecords().size(), std::size_t(1)); // the one started here

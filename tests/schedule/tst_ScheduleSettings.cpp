@@ -1,6 +1,5 @@
 // The "Scheduler" tab's rules on the real main window: "All Week", "Reset" and "Enable".
 #include "TestSupport.h"
-#include "gui/process/ServerControl.h"
 #include "gui/schedule/Scheduler.h"
 
 #include <QAction>
@@ -96,22 +95,22 @@ void tst_ScheduleSettings::resetRestoresTheFirstListItems() {
 }
 
 void tst_ScheduleSettings::enableAloneNeitherArmsNorDisarms() {
-    QTimer& timer2 = m_form->scheduler().Timer2();
+    Supervisor& supervisor = partsOf(*m_form).supervisor;
     control<QComboBox>(*m_form, "cmbMap").setEditText(QStringLiteral("de_dust2"));
 
     control<QCheckBox>(*m_form, "chkTime").setCheckState(Qt::Checked);
-    QVERIFY(!timer2.isActive());
+    QVERIFY(!supervisor.schedules());
 
     control<QAction>(*m_form, "mnuStart").trigger();
-    QVERIFY(timer2.isActive());
-    QVERIFY(!m_form->server().Timer3().isActive());
+    QVERIFY(supervisor.schedules());
+    QVERIFY(!supervisor.keepsUp());
 
     control<QCheckBox>(*m_form, "chkTime").setCheckState(Qt::Unchecked);
     control<QPushButton>(*m_form, "cmdTimeReset").click();
-    QVERIFY(timer2.isActive()); // the next evaluation sees no day and starts nothing
-    m_form->scheduler().Timer2_Timer();
-    QVERIFY(!m_form->server().Timer3().isActive());
-    QVERIFY(timer2.isActive());
+    QVERIFY(supervisor.schedules()); // the next evaluation sees no day and starts nothing
+    partsOf(*m_form).scheduler.Timer2_Timer();
+    QVERIFY(!supervisor.keepsUp());
+    QVERIFY(supervisor.schedules());
 }
 
 QTEST_MAIN(tst_ScheduleSettings)

@@ -27,7 +27,7 @@ struct LoadedForm {
         if (!serverCfg.isNull())
             test::writeFile(path(), serverCfg);
         form = test::makeForm(demo.root(), prompts);
-        writes = std::make_unique<QSignalSpy>(&form->serverCfg(), &ServerCfgFields::serverCfgWritten);
+        writes = std::make_unique<QSignalSpy>(&partsOf(*form).serverCfg, &ServerCfgFields::serverCfgWritten);
         form->Form_Load();
     }
     QString path() const { return demo.mod(QStringLiteral("server.cfg")); }
@@ -106,7 +106,7 @@ private slots:
 
 void ServerCfgFieldsTest::designDefaultsWriteTheDocumentedFile() {
     LoadedForm loaded;
-    QVERIFY(!loaded.form->serverCfg().WriteServerCfg());
+    QVERIFY(!partsOf(*loaded.form).serverCfg.WriteServerCfg());
 
     QCOMPARE(test::readFile(loaded.path()), test::designDefaultsBytes());
     QCOMPARE(test::control<QCheckBox>(*loaded.form, "Check3").checkState(), Qt::PartiallyChecked);
@@ -163,7 +163,7 @@ void ServerCfgFieldsTest::tickingABoxWritesOnceAndCreatesAMissingFile() {
 
     LoadedForm loaded;
     QVERIFY(loaded.prompts.messages.empty());
-    QVERIFY(!loaded.form->serverCfg().editsHeld());
+    QVERIFY(!partsOf(*loaded.form).serverCfg.editsHeld());
     QVERIFY(!QFile::exists(loaded.path()));
     QCheckBox* box = &test::control<QCheckBox>(*loaded.form, "chkFF");
 
@@ -253,7 +253,7 @@ void ServerCfgFieldsTest::readingFillsFieldsWithoutWriting() {
     QCOMPARE(loaded.writes->count(), 0);
     QCOMPARE(test::readFile(loaded.path()), file);
     QVERIFY(loaded.prompts.messages.empty());
-    QVERIFY(!loaded.form->serverCfg().editsHeld());
+    QVERIFY(!partsOf(*loaded.form).serverCfg.editsHeld());
     QCOMPARE(test::control<QLineEdit>(*loaded.form, "txtServer").text(),
              QStringLiteral("My, \"quoted\" server"));
     QCOMPARE(test::control<QLineEdit>(*loaded.form, "txtRconPass").text(), QStringLiteral("a,b "));
@@ -296,7 +296,7 @@ void ServerCfgFieldsTest::readFailureKeepsEditsFromWriting() {
 
     LoadedForm loaded(file);
 
-    QVERIFY(loaded.form->serverCfg().editsHeld());
+    QVERIFY(partsOf(*loaded.form).serverCfg.editsHeld());
     const QString context = QStringLiteral("Opening ") + QDir::toNativeSeparators(loaded.path());
     QCOMPARE(loaded.prompts.messages.size(), 1u);
     const QStringList report = loaded.prompts.messages.front().text.split(QLatin1Char('\n'));
@@ -346,7 +346,7 @@ void ServerCfgFieldsTest::optionalTailKeepsRemainingFields() {
     LoadedForm loaded(test::crlfFile(lines.mid(0, lineCount)));
 
     QVERIFY(loaded.prompts.messages.empty());
-    QVERIFY(!loaded.form->serverCfg().editsHeld());
+    QVERIFY(!partsOf(*loaded.form).serverCfg.editsHeld());
     for (const Tail& t : tail) {
         const QString expected =
             t.line <= lineCount ? QString::fromLatin1(t.fromFile) : shownValue(*design.form, t.control);
@@ -393,21 +393,21 @@ void ServerCfgFieldsTest::updateNeedsAChaseCamType() {
 
 void ServerCfgFieldsTest::updateWritesAfterAFailedRead() {
     LoadedForm loaded(test::crlfFile(test::designDefaultsLines().mid(0, 37)));
-    QVERIFY(loaded.form->serverCfg().editsHeld());
+    QVERIFY(partsOf(*loaded.form).serverCfg.editsHeld());
     QCOMPARE(test::control<QComboBox>(*loaded.form, "cmbChaseCam").currentText(), QStringLiteral("Classic"));
 
     test::control<QAction>(*loaded.form, "mnuUpdate").trigger();
 
     QCOMPARE(loaded.writes->count(), 1);
     QCOMPARE(loaded.line(45), QStringLiteral("mp_hostagepenalty 0"));
-    QVERIFY(loaded.form->serverCfg().editsHeld());
+    QVERIFY(partsOf(*loaded.form).serverCfg.editsHeld());
 }
 
 void ServerCfgFieldsTest::handWrittenFileIsKeptOnce() {
     const QByteArray handWritten("hostname \"Mine\"\r\nmp_friendlyfire 1\r\n");
     LoadedForm loaded(handWritten);
     QVERIFY(loaded.prompts.messages.empty());
-    QVERIFY(!loaded.form->serverCfg().editsHeld());
+    QVERIFY(!partsOf(*loaded.form).serverCfg.editsHeld());
     QCOMPARE(test::control<QLineEdit>(*loaded.form, "txtServer").text(), QString());
 
     toggle(&test::control<QCheckBox>(*loaded.form, "chkFF"));

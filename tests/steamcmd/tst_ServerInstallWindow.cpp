@@ -86,7 +86,7 @@ void ServerInstallWindow::installFromTheFirstRunOffer() {
     QTRY_VERIFY_WITH_TIMEOUT(!prompts.messages.empty(), patience);
     QVERIFY2(lastMessage(prompts).contains(QStringLiteral("complete after 2 SteamCMD run")),
              qPrintable(lastMessage(prompts)));
-    QCOMPARE(form->session().halfLifePath(), target);
+    QCOMPARE(partsOf(*form).session.halfLifePath(), target);
     QCOMPARE(control<QLineEdit>(*form, "txtPath").text(), target);
     QCOMPARE(readFile(launcher.root() + QStringLiteral("/hlds.cfg")),
              QByteArray("\"" + QFile::encodeName(target) + "\",\"\"\r\n"));
@@ -135,7 +135,7 @@ void ServerInstallWindow::updateFromTheServerMenu() {
     QCOMPARE(readFile(launcher.mod(QStringLiteral("server.cfg"))), ownCfg);
     QVERIFY(readFile(launcher.mod(QStringLiteral("server.cfg.update"))).contains("shipped with build 1"));
     QCOMPARE(readFile(launcher.mod(QStringLiteral("mapcycle.txt"))), ownCycle);
-    QVERIFY(!form->supervision().held());
+    QVERIFY(!partsOf(*form).supervision.held());
 }
 
 void ServerInstallWindow::updateBesideTarnwickdGoesToIt() {
@@ -153,7 +153,7 @@ void ServerInstallWindow::updateBesideTarnwickdGoesToIt() {
     auto form = makeForm(world.launcherFolder(), prompts);
     form->Form_Load();
     form->show();
-    QVERIFY(!form->supervision().supervises());
+    QVERIFY(!partsOf(*form).supervision.supervises());
 
     control<QAction>(*form, "mnuUpdateServer").trigger();
     auto& dialog = control<QDialog>(*form, "dlgUpdateServer");

@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "gui/common/UserPrompts.h"
 #include "gui/window/Form1.h"
+#include "gui/window/Form1Parts.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

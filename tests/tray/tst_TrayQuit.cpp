@@ -23,7 +23,7 @@ void tst_TrayQuit::quitFromTrayMenuRemovesIconAndEndsLauncher() {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     form->setWindowState(Qt::WindowMinimized);
-    clsSysTray& tray = *form->tray().gSysTray();
+    clsSysTray& tray = *partsOf(*form).tray.gSysTray();
     QVERIFY(tray.isInSysTray());
     QTRY_VERIFY(embeddedInTrayHost(trayIconWindow()));
 

@@ -1,8 +1,6 @@
 #include "PopupMenuProbe.h"
 #include "TestSupport.h"
 #include "TrayHost.h"
-#include "gui/process/ServerControl.h"
-#include "gui/schedule/Scheduler.h"
 #include "gui/tray/TrayWiring.h"
 #include "gui/tray/clsSysTray.h"
 
@@ -33,7 +31,7 @@ private slots:
 
 private:
     void minimise(bool byWindowManager);
-    clsSysTray& sysTray() { return *m_form->tray().gSysTray(); }
+    clsSysTray& sysTray() { return *partsOf(*m_form).tray.gSysTray(); }
 
     std::unique_ptr<DemoCopy> m_demo;
     RecordingPrompts m_prompts;
@@ -61,14 +59,14 @@ void tst_TrayWiring::minimise(bool byWindowManager) {
                                    {QStringLiteral("windowminimize"), QString::number(m_form->winId())}),
                  0);
     else
-        m_form->tray().hideToTray(); // what the launcher does after a server start
+        partsOf(*m_form).tray.hideToTray(); // what the launcher does after a server start
     QTRY_VERIFY(!m_form->isVisible());
     QVERIFY(sysTray().isInSysTray());
     QTRY_VERIFY(embeddedInTrayHost(trayIconWindow()));
 }
 
 void tst_TrayWiring::startUpCreatesIconObjectOutsideTheTray() {
-    clsSysTray* tray = m_form->tray().gSysTray();
+    clsSysTray* tray = partsOf(*m_form).tray.gSysTray();
     QVERIFY(tray);
     QCOMPARE(tray->SourceWindow(), m_form.get());
     QVERIFY(!tray->Icon().isNull());
@@ -89,7 +87,7 @@ void tst_TrayWiring::minimisedWindowGoesIntoTrayAndComesBack() {
     QFETCH(bool, byWindowManager);
     QFETCH(bool, byDoubleClick);
     const QString tip = QStringLiteral("Tarnwick: Running");
-    m_form->tray().ChangeToolTip(tip);
+    partsOf(*m_form).tray.ChangeToolTip(tip);
 
     minimise(byWindowManager);
     if (byDoubleClick)
@@ -108,10 +106,10 @@ void tst_TrayWiring::minimisedWindowGoesIntoTrayAndComesBack() {
 }
 
 void tst_TrayWiring::minimisingAgainWhileInTrayChangesNothing() {
-    m_form->tray().ChangeToolTip(QStringLiteral("Tarnwick: Running"));
+    partsOf(*m_form).tray.ChangeToolTip(QStringLiteral("Tarnwick: Running"));
     minimise(false);
     // what a successful start does to the window, here while it is in the tray: nothing at all
-    m_form->tray().hideToTray();
+    partsOf(*m_form).tray.hideToTray();
     QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->isMinimized());
     // a minimised show (as another program might ask for) ends in the tray as well
@@ -176,14 +174,15 @@ void tst_TrayWiring::trayMenuRunsServerCommands() {
 
 void tst_TrayWiring::closingWindowRemovesIconAndStopsTimers() {
     // the schedule and the watchdog both armed, as "Start Server" leaves them
-    m_form->server().Timer3().start();
-    m_form->scheduler().Timer2().start();
+    Supervisor& supervisor = partsOf(*m_form).supervisor;
+    supervisor.operatorStart(Supervisor::StartMode::Schedule);
+    supervisor.operatorStart(Supervisor::StartMode::KeepUp);
     minimise(false);
     QVERIFY(m_form->close());
     QVERIFY(!sysTray().isInSysTray());
     QTRY_VERIFY(!trayIconWindow());
-    QVERIFY(!m_form->server().Timer3().isActive());
-    QVERIFY(!m_form->scheduler().Timer2().isActive());
+    QVERIFY(!supervisor.keepsUp());
+    QVERIFY(!supervisor.schedules());
 }
 
 void tst_TrayWiring::withoutNotificationAreaMinimiseIsOrdinary() {

@@ -98,8 +98,8 @@ std::unique_ptr<Form1> tst_VersionCheck::openLauncher(const QUrl& versionUrl) {
 }
 
 void tst_VersionCheck::runCheck(Form1& form) {
-    QCOMPARE(form.session().halfLifePath(), m_demo->halfLife());
-    QSignalSpy finished(&form.versionCheck(), &VersionCheck::checkFinished);
+    QCOMPARE(partsOf(form).session.halfLifePath(), m_demo->halfLife());
+    QSignalSpy finished(&partsOf(form).versionCheck, &VersionCheck::checkFinished);
     test::control<QAction>(form, "mnuVersion").trigger();
     QTRY_COMPARE(finished.count(), 1);
     QVERIFY(test::control<QAction>(form, "mnuVersion").isEnabled());
@@ -212,7 +212,7 @@ void tst_VersionCheck::failedFetchChangesNothing() {
 
     auto form = openLauncher(url);
     if (answer.stall)
-        form->versionCheck().setTransferTimeout(stallTimeoutMs);
+        partsOf(*form).versionCheck.setTransferTimeout(stallTimeoutMs);
     runCheck(*form);
 
     QCOMPARE(m_prompts->messages.size(), 1U);
@@ -245,15 +245,15 @@ void tst_VersionCheck::followsARedirect() {
 void tst_VersionCheck::runsOneCheckAtATime() {
     m_server->answer(versionPath, ok("3.2\r\n"));
     auto form = openLauncher(m_server->url(versionPath));
-    QSignalSpy finished(&form->versionCheck(), &VersionCheck::checkFinished);
+    QSignalSpy finished(&partsOf(*form).versionCheck, &VersionCheck::checkFinished);
 
     test::control<QAction>(*form, "mnuVersion").trigger();
-    QVERIFY(form->versionCheck().isChecking());
+    QVERIFY(partsOf(*form).versionCheck.isChecking());
     QVERIFY(!test::control<QAction>(*form, "mnuVersion").isEnabled());
-    form->versionCheck().mnuVersion_Click(); // a second start while the first runs is ignored
+    partsOf(*form).versionCheck.mnuVersion_Click(); // a second start while the first runs is ignored
     QTRY_COMPARE(finished.count(), 1);
 
-    QVERIFY(!form->versionCheck().isChecking());
+    QVERIFY(!partsOf(*form).versionCheck.isChecking());
     QVERIFY(test::control<QAction>(*form, "mnuVersion").isEnabled());
     QCOMPARE(m_server->requests(), QStringList{versionPath});
     QCOMPARE(m_prompts->messages.size(), 2U);
@@ -316,9 +316,9 @@ void tst_VersionCheck::noHalfLifeFolderKeepsNoCopy() {
     test::writeFile(m_demo->root() + QStringLiteral("/hlds.cfg"), "\"\",\"\"\r\n");
     m_server->answer(versionPath, ok("4.0\r\n"));
     auto form = openLauncher(m_server->url(versionPath));
-    QCOMPARE(form->session().halfLifePath(), QString());
+    QCOMPARE(partsOf(*form).session.halfLifePath(), QString());
 
-    QSignalSpy finished(&form->versionCheck(), &VersionCheck::checkFinished);
+    QSignalSpy finished(&partsOf(*form).versionCheck, &VersionCheck::checkFinished);
     test::control<QAction>(*form, "mnuVersion").trigger();
     QTRY_COMPARE(finished.count(), 1);
 

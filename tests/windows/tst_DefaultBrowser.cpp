@@ -68,7 +68,7 @@ void tst_DefaultBrowser::opensTheWebSiteWhenVersionsDiffer() {
     form->Form_Load();
     prompts.messages.clear();
 
-    QSignalSpy finished(&form->versionCheck(), &VersionCheck::checkFinished);
+    QSignalSpy finished(&partsOf(*form).versionCheck, &VersionCheck::checkFinished);
     test::control<QAction>(*form, "mnuVersion").trigger();
     QTRY_COMPARE(finished.count(), 1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));

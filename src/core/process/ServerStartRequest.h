@@ -2,7 +2,7 @@
 
 #include "core/process/CommandLine.h"
 #include "core/process/ProgramStart.h"
-#include "core/process/Supervisor.h"
+#include "core/process/ServerStart.h"
 
 namespace tw {
 

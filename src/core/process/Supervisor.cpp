@@ -39,6 +39,7 @@ Supervisor::Supervisor(SupervisorSetup setup, QObject* parent)
     for (QTimer* once : {&m_launchWait, &m_brakeWait, &m_stopGrace})
         once->setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, &Supervisor::watchdogTick);
+    connect(&m_watchdog, &QTimer::timeout, this, &Supervisor::watchdogTicked);
     connect(&m_schedule, &QTimer::timeout, this, &Supervisor::scheduleTickDue);
     connect(&m_launchWait, &QTimer::timeout, this, &Supervisor::launchWaitOver);
     connect(&m_brakeWait, &QTimer::timeout, this, [this] { launchFrom(Origin::Watchdog); });
@@ -52,9 +53,12 @@ QDateTime Supervisor::now() const {
 }
 
 void Supervisor::operatorStart(StartMode mode) {
-    if (mode == StartMode::Now && !m_reporting && serverUp()) {
-        reportFailure(alreadyRunningText()); // the caption keeps telling what runs
-        return;
+    if (mode == StartMode::Now && !m_reporting) {
+        refresh();
+        if (serverUp()) {
+            reportFailure(alreadyRunningText()); // the caption keeps telling what runs
+            return;
+        }
     }
     m_brake.reset();
     m_restarts = 0;
@@ -85,6 +89,7 @@ bool Supervisor::launch() {
 bool Supervisor::launchFrom(Origin origin) {
     if (m_reporting)
         return false; // never a second message over the first
+    refresh();
     if (serverUp()) { // never two servers of one folder
         if (origin == Origin::Operator)
             reportFailure(alreadyRunningText());
@@ -186,9 +191,10 @@ void Supervisor::restartOrBrake() {
     emit restartBraked(wait, m_brake.quickExits());
 }
 
-bool Supervisor::serverUp() {
+void Supervisor::refresh() {
     settleEndedServer();
-    return m_server.has_value() || adoptFolderServer();
+    if (!m_server)
+        adoptFolderServer();
 }
 
 bool Supervisor::adoptFolderServer() {
@@ -223,6 +229,7 @@ void Supervisor::launchWaitOver() {
 void Supervisor::watchdogTick() {
     if (m_reporting || m_launchWait.isActive())
         return; // a start is under way or telling why it failed
+    refresh();
     if (serverUp()) {
         recordWindow(); // a window that appeared after the launch wait
         return;
@@ -231,6 +238,7 @@ void Supervisor::watchdogTick() {
 }
 
 void Supervisor::applySchedule(bool open) {
+    refresh();
     if (open) {
         if (!serverUp() && !m_watchdog.isActive())
             m_watchdog.start(); // its next tick starts the server and keeps it up
@@ -241,6 +249,11 @@ void Supervisor::applySchedule(bool open) {
         stop();
         m_schedule.start(); // keep evaluating, so the server returns when the schedule opens
     }
+}
+
+void Supervisor::suspend() {
+    m_watchdog.stop();
+    m_schedule.stop();
 }
 
 void Supervisor::stop() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/process/CrashBrake.h"
+#include "core/process/ServerStart.h"
+#include "core/process/Starters.h"
 #include "platform/Platform.h"
 
 #include <QDateTime>
@@ -27,13 +29,6 @@ struct SupervisorTimings {
     BrakeTimings brake;
 };
 
-// What to start for one server start, made afresh from the form's values at that moment:
-// the request, or the message that tells the operator why nothing can be started.
-struct ServerStart {
-    std::optional<platform::StartRequest> request;
-    QString problem;
-};
-
 // Why a server of this folder ended.
 enum class ServerEndReason {
     Asked,   // the launcher asked it to end (Stop, the schedule, ServerDoc's server ended by Stop)
@@ -55,7 +50,7 @@ struct SupervisorSetup {
     std::function<QDateTime()> now;           // local date and time
     std::function<QString()> halfLifePath;    // the folder whose servers this launcher looks after
     std::function<ServerStart()> serverStart; // what to start, read when a start happens
-    std::function<std::optional<platform::StartedProcess>(const platform::StartRequest&)> startProcess;
+    ProcessStarter startProcess;
 };
 
 // Looks after the dedicated server of one Half-Life folder: starts it, watches its process, keeps it
@@ -99,18 +94,25 @@ public:
     // started and keeps the schedule armed.
     void applySchedule(bool open);
 
-    QTimer& watchdogTimer() { return m_watchdog; }
+    // Neither tick acts from now on (a closed window, another folder); a running server keeps running.
+    void suspend();
+
     // True while the keep-up watchdog runs ("Always Up", or the schedule's open window).
     bool keepsUp() const { return m_watchdog.isActive(); }
-    QTimer& scheduleTimer() { return m_schedule; }
+    // True while the schedule tick runs (armed by "Start Server" with the schedule enabled).
+    bool schedules() const { return m_schedule.isActive(); }
 
     // The server the launcher looks after: its process id (0 when none), its top-level window
     // (0 while none is known) and the moment of the last start (invalid before the first one).
     std::int64_t serverPid() const { return m_server ? m_server->pid : 0; }
     std::uintptr_t serverWindow() const { return m_window; }
     QDateTime serverStartTime() const { return m_startTime; }
-    // True while a server of this folder runs (recorded or found).
-    bool serverUp();
+    // Brings the record up to date: a recorded server that has ended is forgotten (and its end
+    // told), and with none recorded, a server of this folder that the launcher did not start is
+    // looked after from now on.
+    void refresh();
+    // True while a server of this folder is recorded: as of the last refresh() or supervisor event.
+    bool serverUp() const { return m_server.has_value(); }
     // Restarts since the operator's last start, and the quick exits in a row.
     int restarts() const { return m_restarts; }
     int quickExits() const { return m_brake.quickExits(); }
@@ -136,6 +138,8 @@ signals:
     void restartBraked(std::chrono::milliseconds wait, int quickExits);
     // The schedule tick is due: the window evaluates the schedule and calls applySchedule.
     void scheduleTickDue();
+    // The keep-up watchdog's timer ticked (Timer3), and its tick has run.
+    void watchdogTicked();
 
 private:
     enum class Origin { Operator, Watchdog };

@@ -63,6 +63,7 @@ QString SupervisedUpdate::start(bool validate) {
 void SupervisedUpdate::waitForServerEnd() {
     if (!m_endPoll.isActive())
         return;
+    m_supervision.supervisor().refresh();
     const bool up = m_supervision.supervisor().serverUp();
     if (up && !m_cancelled && m_endWait.elapsed() < endWaitMs)
         return;

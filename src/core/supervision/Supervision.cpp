@@ -368,6 +368,7 @@ std::optional<StartRefusal> Supervision::startServerDoc() {
     const ServerProgram program = serverProgramIn(settings.halfLifePath, currentStartHost());
     if (const std::optional<QString> refusal = serverDocRefusal(program))
         return StartRefusal{*refusal};
+    m_supervisor->refresh();
     if (m_supervisor->serverUp()) // ServerDoc would start a second server of this folder
         return StartRefusal{alreadyRunningText()};
     m_supervisor->operatorStart(Supervisor::StartMode::Elsewhere);
@@ -406,6 +407,7 @@ void Supervision::restart() {
 }
 
 void Supervision::startWhenEnded() {
+    m_supervisor->refresh();
     if (m_supervisor->serverUp()) {
         if (now() < m_restartDeadline)
             return;
@@ -428,15 +430,15 @@ void Supervision::scheduleTick() {
 
 void Supervision::suspend() {
     m_restartPoll.stop();
-    m_supervisor->watchdogTimer().stop();
-    m_supervisor->scheduleTimer().stop();
+    m_supervisor->suspend();
 }
 
 void Supervision::hold() {
     if (m_held)
         return;
-    m_startAfterHold = m_supervisor->serverUp() || m_supervisor->keepsUp() ||
-                       m_supervisor->scheduleTimer().isActive() || m_restartPoll.isActive();
+    m_supervisor->refresh();
+    m_startAfterHold = m_supervisor->serverUp() || m_supervisor->keepsUp() || m_supervisor->schedules() ||
+                       m_restartPoll.isActive();
     m_held = true;
     m_restartPoll.stop();
     m_supervisor->stop();
@@ -458,6 +460,7 @@ void Supervision::addCommands(std::function<QJsonObject(const QJsonObject&)> han
 }
 
 QJsonObject Supervision::status() {
+    m_supervisor->refresh();
     const bool running = m_supervisor->serverUp();
     const QDateTime started = m_supervisor->serverStartTime();
     QJsonObject status{

@@ -2,6 +2,7 @@
 
 #include "core/alerts/IncidentReporter.h"
 #include "core/net/HangProbe.h"
+#include "core/process/Starters.h"
 #include "core/process/Supervisor.h"
 #include "core/schedule/ScheduleRules.h"
 #include "core/settings/ServerSettings.h"
@@ -25,13 +26,6 @@ class HangRestart;
 class PlannedRestart;
 class ServerOutputCapture;
 class Settings;
-
-// A program started and let go (ServerDoc): its pid, or nothing when it could not be started.
-using ProgramStarter = std::function<std::optional<std::int64_t>(
-    const std::string& program, const std::vector<std::string>& args, const std::string& workingDir,
-    platform::WindowShow show)>;
-// A server process started and watched.
-using ProcessStarter = std::function<std::optional<platform::StartedProcess>(const platform::StartRequest&)>;
 
 // What supervision needs from the world around it. Null functions and empty texts fall back to the
 // real ones.

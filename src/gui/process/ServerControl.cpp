@@ -1,23 +1,19 @@
 #include "gui/process/ServerControl.h"
 
 #include "core/supervision/Supervision.h"
+#include "gui/common/WindowMessages.h"
 
 #include <QComboBox>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace tw {
 
-ServerControl::ServerControl(ServerControlWidgets widgets, Tell tell, Supervision& supervision,
-                             QObject* parent)
+ServerControl::ServerControl(ServerControlWidgets widgets, const WindowMessages& messages,
+                             Supervision& supervision, QObject* parent)
     : QObject(parent)
     , m_ui(widgets)
-    , m_tell(std::move(tell))
+    , m_messages(messages)
     , m_supervision(supervision) {}
-
-QTimer& ServerControl::Timer3() {
-    return m_supervision.supervisor().watchdogTimer();
-}
 
 void ServerControl::mnuStart_Click() {
     const std::optional<StartRefusal> refusal = m_supervision.start();
@@ -26,7 +22,7 @@ void ServerControl::mnuStart_Click() {
     if (refusal->missingMap)
         askForStartingMap(refusal->text);
     else
-        m_tell(refusal->text, refusal->warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+        m_messages.showMessage(refusal->text, refusal->warning ? QMessageBox::Warning : QMessageBox::NoIcon);
 }
 
 void ServerControl::askForStartingMap(const QString& text) {
@@ -37,33 +33,25 @@ void ServerControl::askForStartingMap(const QString& text) {
         window->raise();
         window->activateWindow();
     }
-    m_tell(text, QMessageBox::Warning);
+    m_messages.showMessage(text, QMessageBox::Warning);
     m_ui.SSTab1->setCurrentIndex(0);
     m_ui.cmbMap->setFocus(Qt::OtherFocusReason);
-}
-
-void ServerControl::LaunchServer() {
-    m_supervision.supervisor().launch();
 }
 
 void ServerControl::mnuStop_Click() {
     m_supervision.stop();
 }
 
-void ServerControl::Command2_Click() {
-    m_supervision.supervisor().endServers();
-}
-
 void ServerControl::Timer3_Timer() {
     m_supervision.supervisor().watchdogTick();
 }
 
-QString ServerControl::uptimeText() const {
-    return m_supervision.supervisor().uptimeText();
+void ServerControl::Command2_Click() {
+    m_supervision.supervisor().endServers();
 }
 
 void ServerControl::Command3_Click() {
-    m_tell(uptimeText(), QMessageBox::NoIcon);
+    m_messages.showMessage(m_supervision.supervisor().uptimeText());
 }
 
 } // namespace tw

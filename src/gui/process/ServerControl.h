@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QMessageBox>
 #include <QObject>
-#include <QString>
-#include <functional>
 
 class QComboBox;
+class QString;
 class QTabWidget;
-class QTimer;
 class QWidget;
 
 namespace tw {
 
 class Supervision;
+class WindowMessages;
 
 // The main window's controls that the start command needs when the starting map is missing.
 struct ServerControlWidgets {
@@ -26,9 +24,7 @@ struct ServerControlWidgets {
 class ServerControl final : public QObject {
     Q_OBJECT
 public:
-    using Tell = std::function<void(const QString& text, QMessageBox::Icon icon)>; // a message box "Tarnwick"
-
-    ServerControl(ServerControlWidgets widgets, Tell tell, Supervision& supervision,
+    ServerControl(ServerControlWidgets widgets, const WindowMessages& messages, Supervision& supervision,
                   QObject* parent = nullptr);
 
     // "Start Server" (menu and tray): hands the server to ServerDoc, arms the schedule or the
@@ -36,23 +32,18 @@ public:
     void mnuStart_Click();
     // "Stop Server" (menu, tray): both ticks off, this folder's servers ended.
     void mnuStop_Click();
-    // One start of the server in the Half-Life folder, unless this folder's server runs.
-    void LaunchServer();
-    // The keep-up watchdog and its tick.
-    QTimer& Timer3();
+    // The keep-up watchdog's tick (Timer3, the supervisor's): a server that is gone is started again.
     void Timer3_Timer();
     // Ends this folder's servers and nothing else.
     void Command2_Click();
-    // Shows the uptime in a message box.
+    // Shows how long the server has been up (as lblUptime does) in a message box.
     void Command3_Click();
-    // How long the server has been up, as shown in lblUptime.
-    QString uptimeText() const;
 
 private:
     void askForStartingMap(const QString& text);
 
     ServerControlWidgets m_ui;
-    Tell m_tell;
+    const WindowMessages& m_messages;
     Supervision& m_supervision;
 };
 

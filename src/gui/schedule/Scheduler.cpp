@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QTimer>
 
 namespace tw {
 
@@ -19,10 +18,6 @@ Scheduler::Scheduler(SchedulerWidgets widgets, Supervision& supervision, QObject
     connect(m_ui.chkAllWeek, &QCheckBox::stateChanged, this, &Scheduler::chkAllWeek_Click);
     connect(m_ui.cmdTimeReset, &QAbstractButton::clicked, this, &Scheduler::cmdTimeReset_Click);
     connect(&m_supervision, &Supervision::scheduleEvaluated, this, &Scheduler::showDecision);
-}
-
-QTimer& Scheduler::Timer2() {
-    return m_supervision.supervisor().scheduleTimer();
 }
 
 void Scheduler::Timer2_Timer() {

@@ -8,7 +8,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QAbstractButton;
-class QTimer;
 
 namespace tw {
 
@@ -38,10 +37,8 @@ class Scheduler final : public QObject {
 public:
     Scheduler(SchedulerWidgets widgets, Supervision& supervision, QObject* parent = nullptr);
 
-    // The schedule tick; armed by the start command, disarmed by the stop command.
-    QTimer& Timer2();
-
-    // One tick: evaluate the schedule, hand the verdict to the supervisor, refresh the uptime.
+    // One schedule tick (Timer2, the supervisor's, armed by the start command and disarmed by the
+    // stop command): evaluate the schedule, hand the verdict to the supervisor, refresh the uptime.
     void Timer2_Timer();
     // What a tick found: the uptime is shown while the schedule is open.
     void showDecision(const schedule::ScheduleDecision& decision, bool open);

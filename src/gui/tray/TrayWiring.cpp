@@ -2,7 +2,6 @@
 
 #include "gui/tray/clsSysTray.h"
 
-#include <QAction>
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
@@ -14,8 +13,6 @@ TrayWiring::TrayWiring(QWidget& window, const TrayMenuWidgets& menu)
     : QObject(&window)
     , m_window(window)
     , m_menu(menu) {
-    connect(m_menu.mnuTrayStart, &QAction::triggered, this, &TrayWiring::mnuTrayStart_Click);
-    connect(m_menu.mnuTrayStop, &QAction::triggered, this, &TrayWiring::mnuTrayStop_Click);
     m_window.installEventFilter(this);
 }
 
@@ -58,14 +55,6 @@ void TrayWiring::ChangeToolTip(const QString& tip) {
 
 void TrayWiring::gSysTray_RButtonUP() {
     m_menu.mnuPopupMenu->exec(QCursor::pos());
-}
-
-void TrayWiring::mnuTrayStart_Click() {
-    emit startRequested();
-}
-
-void TrayWiring::mnuTrayStop_Click() {
-    emit stopRequested();
 }
 
 bool TrayWiring::eventFilter(QObject* watched, QEvent* event) {

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 
-class QAction;
 class QMenu;
 class QWidget;
 
@@ -11,11 +10,9 @@ namespace tw {
 
 class clsSysTray;
 
-// The tray menu: Start and Stop of the server.
+// The tray menu (Start Server, Stop Server, Quit), whose commands the window connects.
 struct TrayMenuWidgets {
     QMenu* mnuPopupMenu;
-    QAction* mnuTrayStart;
-    QAction* mnuTrayStop;
 };
 
 // Ties the main window to its notification-area icon: minimise to tray, tray menu, tooltips.
@@ -46,15 +43,10 @@ public:
     // Right-click on the icon: the tray menu at the pointer; returns once the menu has closed and
     // the chosen command has run.
     void gSysTray_RButtonUP();
-    void mnuTrayStart_Click();
-    void mnuTrayStop_Click();
 
 signals:
     // hideToTray was called: the window is in the tray now (or, without a tray, minimised).
     void sentToTray();
-    // The tray menu's Start and Stop.
-    void startRequested();
-    void stopRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/process/Starters.h"
 #include "core/update/BrowserChoice.h"
 
 #include <QString>

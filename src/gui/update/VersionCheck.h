@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/update/BrowserChoice.h"
+#include "core/process/Starters.h"
 
 #include <QByteArray>
 #include <QObject>

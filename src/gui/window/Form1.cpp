@@ -84,9 +84,7 @@ void Form1::setUpEditors() {
 }
 
 void Form1::setUpTrayAndVersionCheck() {
-    m_tray = new TrayWiring(*this, {m_ui->mnuPopupMenu, m_ui->mnuTrayStart, m_ui->mnuTrayStop});
-    connect(m_tray, &TrayWiring::startRequested, m_server, &ServerControl::mnuStart_Click);
-    connect(m_tray, &TrayWiring::stopRequested, m_server, &ServerControl::mnuStop_Click);
+    m_tray = new TrayWiring(*this, {m_ui->mnuPopupMenu});
 
     VersionCheckSetup versionCheck;
     versionCheck.versionUrl = m_env.versionUrl;
@@ -144,8 +142,10 @@ void Form1::showEvent(QShowEvent* event) {
     centreOnScreen(*this);
 }
 
-Form1::~Form1() {
-    delete m_about;
+Form1::~Form1() = default;
+
+bool Form1::windowInTray() const {
+    return m_tray->windowInTray();
 }
 
 QDateTime Form1::now() const {
@@ -193,10 +193,7 @@ void Form1::setUpSupervision() {
     m_supervision = new Supervision(*m_settings, std::move(setup), this);
 
     Ui::Form1& ui = *m_ui;
-    m_server = new ServerControl(
-        {this, ui.SSTab1, ui.cmbMap},
-        [this](const QString& text, QMessageBox::Icon icon) { showMessage(text, icon); }, *m_supervision,
-        this);
+    m_server = new ServerControl({this, ui.SSTab1, ui.cmbMap}, *m_messages, *m_supervision, this);
 
     SchedulerWidgets scheduleWidgets;
     scheduleWidgets.days = {ui.ChkSunday,   ui.ChkMonday, ui.ChkTuesday, ui.chkWednesday,
@@ -242,11 +239,14 @@ void Form1::setUpSettingsView() {
 void Form1::connectSupervision() {
     connect(m_ui->mnuStart, &QAction::triggered, m_server, &ServerControl::mnuStart_Click);
     connect(m_ui->mnuStop, &QAction::triggered, m_server, &ServerControl::mnuStop_Click);
+    connect(m_ui->mnuTrayStart, &QAction::triggered, m_server, &ServerControl::mnuStart_Click);
+    connect(m_ui->mnuTrayStop, &QAction::triggered, m_server, &ServerControl::mnuStop_Click);
     connect(m_ui->Command2, &QPushButton::clicked, m_server, &ServerControl::Command2_Click);
     connect(m_ui->Command3, &QPushButton::clicked, m_server, &ServerControl::Command3_Click);
     connect(m_supervision, &Supervision::stateTextChanged, this, &Form1::showRunState);
     connect(m_supervision, &Supervision::startFailed, this, [this](const QString& message) {
-        showMessage(message, message == startErrorText() ? QMessageBox::NoIcon : QMessageBox::Warning);
+        m_messages->showMessage(message,
+                                message == startErrorText() ? QMessageBox::NoIcon : QMessageBox::Warning);
     });
     // after each start whose server lives, the window goes to the notification area
     connect(m_supervision, &Supervision::serverStarted, m_tray, &TrayWiring::hideToTray);
@@ -290,7 +290,7 @@ void Form1::endLauncher() {
 
 void Form1::mnuAbout_Click() {
     if (!m_about)
-        m_about = new frmAbout();
+        m_about = std::make_unique<frmAbout>();
     m_about->show();
     m_about->raise();
     m_about->activateWindow();

@@ -38,6 +38,7 @@ class AlertsDialog;
 class ServerOutputCapture;
 class Settings;
 class SettingsView;
+struct Form1Parts;
 
 // What the main window needs from the world around it. main() fills it from the real world;
 // tests replace single pieces (a folder, the dialogs, the clock, a timer interval).
@@ -57,6 +58,7 @@ struct Environment {
 // The launcher's one main window: a view of the settings and of the server's supervision (see
 // Form1.ui, where each control carries its documented name). Each part of the window is built with its own
 // widgets and what else it needs, never with the window itself; the window connects the parts in one place.
+// Tests reach the parts through the one test seam, Form1Parts.h.
 class Form1 final : public QMainWindow {
     Q_OBJECT
 
@@ -64,40 +66,10 @@ public:
     explicit Form1(Environment environment, QWidget* parent = nullptr);
     ~Form1() override;
 
-    const Environment& environment() const { return m_env; }
-    QDateTime now() const;
-    // A launcher file ("Mods.txt", "hlds.cfg", ...) in the folder the launcher runs in.
-    QString launcherFile(const QString& name) const;
-    // The Half-Life and mod folders of this run.
-    LauncherSession& session() { return *m_session; }
-
-    ServerCfgFields& serverCfg() { return *m_serverCfg; }
-    MapCycleEditor& mapCycle() { return *m_mapCycle; }
-    MotdEditor& motd() { return *m_motd; }
-    Settings& settings() { return *m_settings; }
-    Supervision& supervision() { return *m_supervision; }
-    Supervisor& supervisor() { return m_supervision->supervisor(); }
-    ServerControl& server() { return *m_server; }
-    Scheduler& scheduler() { return *m_scheduler; }
-    TrayWiring& tray() { return *m_tray; }
-    VersionCheck& versionCheck() { return *m_versionCheck; }
-    ServerConsole& console() { return *m_console; }
-    ServerInstaller& installer() { return *m_installer; }
-    PlayersWindow& players() { return *m_players; }
-    ServerOutputCapture& serverOutput() { return m_supervision->output(); }
-
     // Start-up load: runs once before the window is first shown.
     void Form_Load();
-    // Reads the launcher settings file and everything that hangs on the Half-Life folder.
-    Outcome LoadSettings();
-
-    // Shows the error report box for `failure` with its context line.
-    void ReportError(const Failure& failure);
-    // A plain message box titled "Tarnwick" (or `title`) with an OK button.
-    void showMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon,
-                     const QString& title = QStringLiteral("Tarnwick"));
-    // The folder chooser; an empty string when cancelled.
-    QString BrowseForFolder(const QString& prompt = QStringLiteral("Select a Folder"));
+    // Whether the window is hidden in the notification area (it is still open there).
+    bool windowInTray() const;
 
     void cmdFindHL_Click();
     // "Use it": opens the server folder found at start-up, as Find opens a chosen one.
@@ -116,6 +88,21 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend Form1Parts partsOf(Form1& window);
+
+    QDateTime now() const;
+    // A launcher file ("Mods.txt", "hlds.cfg", ...) in the folder the launcher runs in.
+    QString launcherFile(const QString& name) const;
+    // Reads the launcher settings file and everything that hangs on the Half-Life folder.
+    Outcome LoadSettings();
+    // Shows the error report box for `failure` with its context line.
+    void ReportError(const Failure& failure);
+    // A plain message box titled "Tarnwick" (or `title`) with an OK button.
+    void showMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon,
+                     const QString& title = QStringLiteral("Tarnwick"));
+    // The folder chooser; an empty string when cancelled.
+    QString BrowseForFolder(const QString& prompt = QStringLiteral("Select a Folder"));
+
     void connectShellControls();
     void setUpServerOutput();
     void setUpSupervision();
@@ -144,7 +131,7 @@ private:
     std::unique_ptr<UserPrompts> m_ownPrompts;
     std::unique_ptr<WindowMessages> m_messages;
     LauncherSession* m_session = nullptr;
-    frmAbout* m_about = nullptr;
+    std::unique_ptr<frmAbout> m_about; // made on its first showing
     bool m_placed = false;
     QString m_foundServer; // the folder "Use it" opens
 
