@@ -28,6 +28,11 @@ public:
     // A UDP port nothing listened on when the world was made: the stand-ins' -port.
     QString port() const { return m_port; }
 
+    // Makes hlds.exe, a copy of the stand-in program at `standin`, the server of the Half-Life folder
+    // in place of hlds_linux.
+    void useHldsExe(const char* standin) const;
+    // Sets rcon_password in the mod's server.cfg (an empty one leaves rcon off); server.cfg's path.
+    QString setRconPassword(const QByteArray& password) const;
     // Replaces tarnwick.ini, or hlds.cfg, of the launcher folder.
     void writeOptions(const QByteArray& text) const;
     void writeFolders(const QByteArray& text) const;

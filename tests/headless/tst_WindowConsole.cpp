@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,14 +48,6 @@ void select(QTreeWidget& list, const QString& name) {
     list.setCurrentItem(rows.first());
 }
 
-QByteArray allFilesBelow(const QString& folder) {
-    QByteArray bytes;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        bytes += readFile(files.next());
-    return bytes;
-}
-
 } // namespace
 
 class tst_WindowConsole : public QObject {
@@ -87,13 +78,9 @@ void tst_WindowConsole::talksToItsServer() {
 
     HeadlessWorld world;
     world.useInThisProcess();
-    if (program == QLatin1String("hlds.exe")) {
-        QFile::remove(world.serverProgram());
-        installProgram(world.halfLife() + QStringLiteral("/hlds.exe"), standinImage(STANDIN_HLDS));
-    }
-    const QString serverCfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
-    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n",
-                                                     QByteArray("rcon_password " + password + "\r\n")));
+    if (program == QLatin1String("hlds.exe"))
+        world.useHldsExe(STANDIN_HLDS);
+    world.setRconPassword(password);
     QTemporaryDir logs;
     const QString commandLog = logs.filePath(QStringLiteral("commands.log"));
     qputenv("TARNWICK_STANDIN_PLAYERS", "3");
