@@ -2,7 +2,6 @@
 
 #include "core/supervision/Supervision.h"
 
-#include <QComboBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -39,7 +38,7 @@ void ServerControl::askForStartingMap(const QString& text) {
     }
     m_tell(text, QMessageBox::Warning);
     m_ui.SSTab1->setCurrentIndex(0);
-    m_ui.cmbMap->setFocus(Qt::OtherFocusReason);
+    emit startingMapWanted();
 }
 
 void ServerControl::LaunchServer() {

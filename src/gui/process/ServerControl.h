@@ -5,7 +5,6 @@
 #include <QString>
 #include <functional>
 
-class QComboBox;
 class QTabWidget;
 class QTimer;
 class QWidget;
@@ -14,11 +13,11 @@ namespace tw {
 
 class Supervision;
 
-// The main window's controls that the start command needs when the starting map is missing.
+// The main window's controls that the start command needs when the starting map is missing (the
+// starting map's box itself is the settings' view's: startingMapWanted asks it for the focus).
 struct ServerControlWidgets {
     QWidget* window = nullptr; // brought back when the starting map is missing
     QTabWidget* SSTab1 = nullptr;
-    QComboBox* cmbMap = nullptr;
 };
 
 // The "Start Server" and "Stop Server" commands and the hidden Command2/Command3 buttons: they hand
@@ -47,6 +46,10 @@ public:
     void Command3_Click();
     // How long the server has been up, as shown in lblUptime.
     QString uptimeText() const;
+
+signals:
+    // A start was refused for want of a starting map: its box is to take the focus.
+    void startingMapWanted();
 
 private:
     void askForStartingMap(const QString& text);
