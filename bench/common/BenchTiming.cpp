@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,19 @@ void runQuietly(const std::vector<std::string>& command) {
 }
 
 } // namespace
+
+double cpuMs(CpuOf who) {
+    rusage usage{};
+    getrusage(who == CpuOf::ThisProcess ? RUSAGE_SELF : RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double catCopyCpuMs(const std::string& from, const std::string& to) {
+    const double before = cpuMs(CpuOf::WaitedChildren);
+    runCommandsMs({{"sh", "-c", "exec cat \"$0\" > \"$1\"", from, to}});
+    return cpuMs(CpuOf::WaitedChildren) - before;
+}
 
 double runCommandsMs(const std::vector<std::vector<std::string>>& commands) {
     const Clock::time_point start = Clock::now();

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace tw;
 using namespace tw::bench;
@@ -27,13 +26,6 @@ constexpr int lineCount = 100000;
 
 QString lineText(int number) {
     return QStringLiteral("L %1 server output line of a typical length").arg(number);
-}
-
-double cpuMs(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // The launcher's CPU milliseconds for one run of `cat lines` through the captured pipe.
@@ -49,7 +41,7 @@ double launcherRunMs(const QString& lines, const QString& logs, ServerConsole& c
     request.program = "cat";
     request.args = {lines.toStdString()};
     request.captureOutput = true;
-    const double before = cpuMs(RUSAGE_SELF);
+    const double before = cpuMs(CpuOf::ThisProcess);
     auto process = platform::startProcess(request);
     if (!process) {
         std::fprintf(stderr, "bench_server_output: cannot start cat\n");
@@ -61,7 +53,7 @@ double launcherRunMs(const QString& lines, const QString& logs, ServerConsole& c
     while (!ended || shown.rowCount() == 0 || shown.line(shown.rowCount() - 1) != lastLine)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
-    const double spent = cpuMs(RUSAGE_SELF) - before;
+    const double spent = cpuMs(CpuOf::ThisProcess) - before;
     capture.endRun();
     while (!platform::processHasEnded(*process))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -74,13 +66,6 @@ double launcherRunMs(const QString& lines, const QString& logs, ServerConsole& c
     QTimer::singleShot(100, &settle, &QEventLoop::quit);
     settle.exec();
     return spent;
-}
-
-// `cat`'s own CPU milliseconds to copy the lines into a file.
-double catRunMs(const QString& lines, const QString& copy) {
-    const double before = cpuMs(RUSAGE_CHILDREN);
-    runCommandsMs({{"sh", "-c", "exec cat \"$0\" > \"$1\"", lines.toStdString(), copy.toStdString()}});
-    return cpuMs(RUSAGE_CHILDREN) - before;
 }
 
 } // namespace
@@ -104,7 +89,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         ours.push_back(
             launcherRunMs(lines, folder.filePath(QStringLiteral("logs")), console, lineText(lineCount)));
-        baseline.push_back(catRunMs(lines, folder.filePath(QStringLiteral("copy.txt"))));
+        baseline.push_back(
+            catCopyCpuMs(lines.toStdString(), folder.filePath(QStringLiteral("copy.txt")).toStdString()));
     }
     report("ours_ms", median(ours));
     report("baseline_ms", median(baseline));

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace tw;
 using namespace tw::bench;
@@ -22,13 +21,6 @@ namespace {
 const int lineCount = qEnvironmentVariableIntValue("BENCH_LINES") > 0
                           ? qEnvironmentVariableIntValue("BENCH_LINES")
                           : 10000;
-
-double cpuMs(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1000.0 +
-           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1000.0;
-}
 
 // The launcher's CPU milliseconds for one update of `folder`.
 double updateMs(const QString& folder) {
@@ -42,22 +34,16 @@ double updateMs(const QString& folder) {
     ServerUpdateRequest request;
     request.steamCmd = QStringLiteral(STANDIN_STEAMCMD);
     request.folder = folder;
-    const double before = cpuMs(RUSAGE_SELF);
+    const double before = cpuMs(CpuOf::ThisProcess);
     update.start(request);
     if (update.running())
         loop.exec();
-    const double spent = cpuMs(RUSAGE_SELF) - before;
+    const double spent = cpuMs(CpuOf::ThisProcess) - before;
     if (!ok) {
         std::fprintf(stderr, "bench_steamcmd_update: the update failed\n");
         std::exit(1);
     }
     return spent;
-}
-
-double catRunMs(const QString& lines, const QString& copy) {
-    const double before = cpuMs(RUSAGE_CHILDREN);
-    runCommandsMs({{"sh", "-c", "exec cat \"$0\" > \"$1\"", lines.toStdString(), copy.toStdString()}});
-    return cpuMs(RUSAGE_CHILDREN) - before;
 }
 
 } // namespace
@@ -86,8 +72,8 @@ int main(int argc, char** argv) {
     std::vector<double> ours, baseline;
     for (int i = 0; i < runs; ++i) {
         ours.push_back(updateMs(folder));
-        baseline.push_back(
-            catRunMs(dir.filePath(QStringLiteral("lines.txt")), dir.filePath(QStringLiteral("copy.txt"))));
+        baseline.push_back(catCopyCpuMs(dir.filePath(QStringLiteral("lines.txt")).toStdString(),
+                                        dir.filePath(QStringLiteral("copy.txt")).toStdString()));
     }
     report("ours_ms", median(ours));
     report("baseline_ms", median(baseline));

@@ -51,6 +51,18 @@ QProcessEnvironment HeadlessWorld::environment(const QStringList& extra) const {
     return environment;
 }
 
+void HeadlessWorld::useHldsExe(const char* standin) const {
+    QFile::remove(serverProgram());
+    installProgram(halfLife() + QStringLiteral("/hlds.exe"), standinImage(standin));
+}
+
+QString HeadlessWorld::setRconPassword(const QByteArray& password) const {
+    const QString serverCfg = halfLife() + QStringLiteral("/cstrike/server.cfg");
+    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n",
+                                                     QByteArray("rcon_password " + password + "\r\n")));
+    return serverCfg;
+}
+
 void HeadlessWorld::useInThisProcess() const {
     qputenv("TARNWICK_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     qputenv("TARNWICK_STANDIN_LOG", QFile::encodeName(m_logs.filePath(startLogName)));
@@ -78,12 +90,6 @@ QList<qint64> HeadlessWorld::runningServers() const {
             platform::processIsAlive(process.pid))
             running << process.pid;
     return running;
-}
-
-void setRconPassword(const HeadlessWorld& world, const QByteArray& password) {
-    const QString serverCfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
-    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n",
-                                                     QByteArray("rcon_password " + password + "\r\n")));
 }
 
 QStringList consoleLines(Form1& form) {

@@ -30,6 +30,11 @@ public:
     // A UDP port nothing listened on when the world was made: the stand-ins' -port.
     QString port() const { return m_port; }
 
+    // Makes hlds.exe, a copy of the stand-in program at `standin`, the server of the Half-Life folder
+    // in place of hlds_linux.
+    void useHldsExe(const char* standin) const;
+    // Sets rcon_password in the mod's server.cfg (an empty one leaves rcon off); server.cfg's path.
+    QString setRconPassword(const QByteArray& password) const;
     // Replaces tarnwick.ini, or hlds.cfg, of the launcher folder.
     void writeOptions(const QByteArray& text) const;
     void writeFolders(const QByteArray& text) const;
@@ -55,9 +60,6 @@ private:
     QTemporaryDir m_logs;    // the stand-ins' logs
     QString m_port;
 };
-
-// server.cfg of the world's Half-Life folder with `password` as its rcon_password.
-void setRconPassword(const HeadlessWorld& world, const QByteArray& password);
 
 // What a window made in this test process shows: the Server Console's lines, and the names in a
 // Players window's list, top to bottom.

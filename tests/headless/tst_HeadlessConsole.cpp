@@ -7,7 +7,6 @@
 #include "StandinRecords.h"
 #include "core/servercfg/RconPassword.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,15 +23,6 @@ const QByteArray password("s3cret-rcon-pw");
 
 QByteArray options(const QString& port) {
     return "[Server]\nPort=" + port.toUtf8() + "\nPlayers=12\nMap=de_dust\nAlwaysUp=0\n";
-}
-
-// Every file below `folder`, read whole.
-QByteArray allFilesBelow(const QString& folder) {
-    QByteArray bytes;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        bytes += readFile(files.next());
-    return bytes;
 }
 
 } // namespace
@@ -65,13 +55,9 @@ void tst_HeadlessConsole::commandsReachTheServer() {
     QFETCH(QString, via);
 
     HeadlessWorld world;
-    if (program == QLatin1String("hlds.exe")) {
-        QFile::remove(world.serverProgram());
-        installProgram(world.halfLife() + QStringLiteral("/hlds.exe"), standinImage(STANDIN_HLDS));
-    }
-    const QString serverCfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
-    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n",
-                                                     QByteArray("rcon_password " + serverPassword + "\r\n")));
+    if (program == QLatin1String("hlds.exe"))
+        world.useHldsExe(STANDIN_HLDS);
+    const QString serverCfg = world.setRconPassword(serverPassword);
     QCOMPARE(rconPasswordOfFile(serverCfg), serverPassword);
     world.writeOptions(options(world.port()));
     QTemporaryDir logs;
@@ -140,9 +126,7 @@ void tst_HeadlessConsole::commandsReachTheServer() {
 // standard input is not the launcher's.
 void tst_HeadlessConsole::aServerStartedElsewhereGetsThemByRcon() {
     HeadlessWorld world;
-    const QString serverCfg = world.halfLife() + QStringLiteral("/cstrike/server.cfg");
-    writeFile(serverCfg, readFile(serverCfg).replace("//rcon_password \r\n",
-                                                     QByteArray("rcon_password " + password + "\r\n")));
+    world.setRconPassword(password);
     world.writeOptions(options(world.port()));
     QTemporaryDir logs;
     const QString commandLog = logs.filePath(QStringLiteral("commands.log"));

@@ -32,11 +32,9 @@ QString consoleText(Form1& form) {
 
 // The world's server as `program` with an rcon password, tarnwickd's options and the stand-ins'.
 QStringList setUpServer(const HeadlessWorld& world, const QString& program, const QString& commandLog) {
-    if (program == QLatin1String("hlds.exe")) {
-        QFile::remove(world.serverProgram());
-        installProgram(world.halfLife() + QStringLiteral("/hlds.exe"), standinImage(STANDIN_HLDS));
-    }
-    setRconPassword(world, password);
+    if (program == QLatin1String("hlds.exe"))
+        world.useHldsExe(STANDIN_HLDS);
+    world.setRconPassword(password);
     world.writeOptions("[Server]\nMap=de_dust\nPort=" + world.port().toUtf8() + "\nAlwaysUp=0\n");
     return {QStringLiteral("TARNWICK_STANDIN_PLAYERS=3"), QStringLiteral("TARNWICK_STANDIN_NO_WINDOW=1"),
             QStringLiteral("TARNWICK_STANDIN_RCON_PASSWORD=") + QString::fromUtf8(password),

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,14 +30,6 @@ void select(QTreeWidget& list, const QString& name) {
     const QList<QTreeWidgetItem*> rows = list.findItems(name, Qt::MatchExactly);
     QVERIFY(rows.size() == 1);
     list.setCurrentItem(rows.first());
-}
-
-QByteArray allFilesBelow(const QString& folder) {
-    QByteArray bytes;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        bytes += readFile(files.next());
-    return bytes;
 }
 
 } // namespace
@@ -71,11 +62,9 @@ void tst_WindowConsole::talksToItsServer() {
 
     HeadlessWorld world;
     world.useInThisProcess();
-    if (program == QLatin1String("hlds.exe")) {
-        QFile::remove(world.serverProgram());
-        installProgram(world.halfLife() + QStringLiteral("/hlds.exe"), standinImage(STANDIN_HLDS));
-    }
-    setRconPassword(world, password);
+    if (program == QLatin1String("hlds.exe"))
+        world.useHldsExe(STANDIN_HLDS);
+    world.setRconPassword(password);
     QTemporaryDir logs;
     const QString commandLog = logs.filePath(QStringLiteral("commands.log"));
     qputenv("TARNWICK_STANDIN_PLAYERS", "3");

@@ -12,20 +12,13 @@ namespace {
 
 using tw::platform::askProcessToEnd;
 using tw::platform::noHandle;
-using tw::platform::ProcessHandle;
 using tw::platform::processHasEnded;
 using tw::platform::processIsAlive;
 using tw::platform::processProgramPath;
 using tw::platform::StartedProcess;
 using tw::platform::startProcess;
-using tw::platform::startProgram;
 using tw::platform::StartRequest;
-using tw::platform::terminateProcess;
-using tw::platform::WindowShow;
 using namespace tw::test;
-
-const std::string standinHlds = os::standinProgram("hlds.exe");
-const std::string standinServerDoc = os::standinProgram("serverdoc.exe");
 
 // Everything a shell, a command-line parser or a text encoding could get wrong.
 std::vector<std::string> awkwardArgs() {

@@ -44,6 +44,15 @@ bool handleIsReady(platform::NativeHandle handle);
 std::optional<std::string> readWaitingOutput(platform::NativeHandle output);
 } // namespace os
 
+// The stand-in server and the stand-in ServerDoc, and the platform calls that start and end them,
+// as the cases of every system use them.
+inline const std::string standinHlds = os::standinProgram("hlds.exe");
+inline const std::string standinServerDoc = os::standinProgram("serverdoc.exe");
+using platform::ProcessHandle;
+using platform::startProgram;
+using platform::terminateProcess;
+using platform::WindowShow;
+
 // Paths and UTF-8 strings, the same on every system (the platform interface speaks UTF-8).
 inline std::filesystem::path fromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));

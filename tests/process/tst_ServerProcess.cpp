@@ -32,6 +32,14 @@ const QString awkwardFolder =
 #endif
 constexpr int patience = 30000; // only guards against a hanging test
 
+// What makeLauncher's form puts on the server's command line: the mod, port, players and map, and
+// (chkLan ticked or grey) the LAN switch.
+const QStringList formArguments{QStringLiteral("-game"),       QStringLiteral("cstrike"),
+                                QStringLiteral("-port"),       QStringLiteral("27015"),
+                                QStringLiteral("+maxplayers"), QStringLiteral("12"),
+                                QStringLiteral("+map"),        QStringLiteral("de dust2")};
+const QStringList lanArguments{QStringLiteral("+sv_lan"), QStringLiteral("1")};
+
 // As Qt text, so that a failed comparison shows both lists.
 QStringList texts(const std::vector<std::string>& strings) {
     QStringList list;
@@ -126,18 +134,9 @@ void tst_ServerProcess::launchPassesTheCommandLineExactly() {
 
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
     const standin::StartRecord start = onlyStart();
-    const std::vector<std::string> expected{QDir::toNativeSeparators(launcher->serverProgram()).toStdString(),
-                                            "-game",
-                                            "cstrike",
-                                            "-port",
-                                            "27015",
-                                            "+maxplayers",
-                                            "12",
-                                            "+map",
-                                            "de dust2",
-                                            "+sv_lan",
-                                            "1"};
-    QCOMPARE(texts(start.argv), texts(expected));
+    const QStringList expected =
+        QStringList{QDir::toNativeSeparators(launcher->serverProgram())} + formArguments + lanArguments;
+    QCOMPARE(texts(start.argv), expected);
     QCOMPARE(QString::fromStdString(start.workingDir),
              QDir::toNativeSeparators(QFileInfo(launcher->halfLife()).canonicalFilePath()));
     QCOMPARE(QDir::currentPath(), launcherDir);
@@ -314,19 +313,10 @@ void tst_ServerProcess::serverDocGetsTheServerCommandLine() {
 
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
     const standin::StartRecord start = onlyStart();
-    const std::vector<std::string> expected{QDir::toNativeSeparators(serverDoc).toStdString(),
-                                            QDir::toNativeSeparators(launcher->serverProgram()).toStdString(),
-                                            "+sv_lan",
-                                            "1",
-                                            "-game",
-                                            "cstrike",
-                                            "-port",
-                                            "27015",
-                                            "+maxplayers",
-                                            "12",
-                                            "+map",
-                                            "de dust2"};
-    QCOMPARE(texts(start.argv), texts(expected));
+    const QStringList expected = QStringList{QDir::toNativeSeparators(serverDoc),
+                                             QDir::toNativeSeparators(launcher->serverProgram())} +
+                                 lanArguments + formArguments;
+    QCOMPARE(texts(start.argv), expected);
     QCOMPARE(QString::fromStdString(start.workingDir),
              QDir::toNativeSeparators(QFileInfo(QDir::currentPath()).canonicalFilePath()));
     QCOMPARE(launcher->form().windowTitle(), QStringLiteral("Tarnwick: Running"));

@@ -25,6 +25,18 @@ namespace {
 
 constexpr int patience = 30000; // only guards against a hanging test
 const QString serverName = QStringLiteral("hlds.exe");
+const SupervisorTimings shipped;
+
+// Timings shortened for a test: the watchdog's tick, the launch wait and the stop grace; the crash
+// brake as shipped.
+SupervisorTimings shortened(std::chrono::milliseconds tick, std::chrono::milliseconds launchWait,
+                            std::chrono::milliseconds stopGrace = shipped.stopGrace) {
+    SupervisorTimings timings;
+    timings.tick = tick;
+    timings.launchWait = launchWait;
+    timings.stopGrace = stopGrace;
+    return timings;
+}
 
 // A Half-Life folder with the stand-in as its hlds.exe.
 struct ServerFolder {
@@ -37,6 +49,18 @@ struct ServerFolder {
                                       QFileDevice::ExeOwner);
     }
 };
+
+// Stops the server `supervisor` runs and waits until it has ended and the stop's hard end has
+// passed, so that whatever the stop should have left alone had its chance to be ended wrongly.
+// False when the server did not end.
+bool stopPastTheHardEnd(Supervisor& supervisor, const SupervisorTimings& timings) {
+    const std::int64_t server = supervisor.serverPid();
+    supervisor.stop();
+    if (!QTest::qWaitFor([server] { return !platform::processIsAlive(server); }, patience))
+        return false;
+    QTest::qWait(int(timings.stopGrace.count()) + 500);
+    return true;
+}
 
 platform::StartRequest serverRequest(const ServerFolder& folder, int port) {
     platform::StartRequest request;
@@ -152,10 +176,7 @@ tst_Supervisor::makeSupervisor(SupervisorTimings timings,
 }
 
 void tst_Supervisor::oneServerWithoutDisplayAndStopEndsIt() {
-    SupervisorTimings timings;
-    timings.tick = 100ms;
-    timings.launchWait = 200ms;
-    auto supervisor = makeSupervisor(timings);
+    auto supervisor = makeSupervisor(shortened(100ms, 200ms));
     QSignalSpy started(supervisor.get(), &Supervisor::serverStarted);
 
     supervisor->operatorStart(Supervisor::StartMode::KeepUp);
@@ -178,10 +199,7 @@ void tst_Supervisor::oneServerWithoutDisplayAndStopEndsIt() {
 }
 
 void tst_Supervisor::crashIsRestartedBeforeTheNextTick() {
-    SupervisorTimings timings;
-    timings.tick = 1h; // no tick comes during the test
-    timings.launchWait = 0ms;
-    auto supervisor = makeSupervisor(timings);
+    auto supervisor = makeSupervisor(shortened(1h, 0ms)); // no tick comes during the test
     QSignalSpy texts(supervisor.get(), &Supervisor::stateTextChanged);
     QSignalSpy ticks(supervisor.get(), &Supervisor::watchdogTicked);
     supervisor->operatorStart(Supervisor::StartMode::KeepUp);
@@ -204,9 +222,7 @@ void tst_Supervisor::crashIsRestartedBeforeTheNextTick() {
 void tst_Supervisor::crashLoopIsBraked() {
     // the shipped brake scaled down thirty times: quick exit under 2 s, waits 1 s, 2 s, 4 s ...;
     // the first two minutes become four seconds
-    SupervisorTimings timings;
-    timings.tick = 100ms;
-    timings.launchWait = 50ms;
+    SupervisorTimings timings = shortened(100ms, 50ms);
     timings.brake.quickExit = 2000ms;
     timings.brake.firstWait = 1000ms;
     timings.brake.longestWait = 20000ms;
@@ -238,18 +254,13 @@ void tst_Supervisor::crashLoopIsBraked() {
 }
 
 void tst_Supervisor::stopLeavesOtherFoldersServers() {
-    SupervisorTimings timings;
-    timings.launchWait = 0ms;
+    const SupervisorTimings timings = shortened(shipped.tick, 0ms);
     auto supervisor = makeSupervisor(timings);
     ServerFolder other;
     const std::int64_t otherFolders = startOutside(other, 27116);
     QVERIFY(supervisor->launch());
-    const std::int64_t server = supervisor->serverPid();
 
-    supervisor->stop();
-
-    QTRY_VERIFY_WITH_TIMEOUT(!platform::processIsAlive(server), patience);
-    QTest::qWait(int(timings.stopGrace.count()) + 500); // past the hard end
+    QVERIFY(stopPastTheHardEnd(*supervisor, timings));
     QVERIFY(platform::processIsAlive(otherFolders));
 }
 
@@ -260,8 +271,7 @@ void tst_Supervisor::stuckServerIsEndedHardAfterTheGrace() {
     writeFile(program, "#!/bin/sh\ntrap '' TERM\nexec sleep 60\n");
     QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     SupervisorSetup setup;
-    setup.timings.launchWait = 0ms;
-    setup.timings.stopGrace = 500ms;
+    setup.timings = shortened(shipped.tick, 0ms, 500ms);
     setup.halfLifePath = [&folder] { return folder.path(); };
     setup.serverStart = [&program] {
         ServerStart start;
@@ -285,10 +295,7 @@ void tst_Supervisor::stuckServerIsEndedHardAfterTheGrace() {
 }
 
 void tst_Supervisor::startIsRefusedWhileThisFoldersServerRuns() {
-    SupervisorTimings timings;
-    timings.tick = 100ms;
-    timings.launchWait = 0ms;
-    auto supervisor = makeSupervisor(timings);
+    auto supervisor = makeSupervisor(shortened(100ms, 0ms));
     QSignalSpy failures(supervisor.get(), &Supervisor::startFailed);
     const std::int64_t outside = startOutside(m_folder, 27117); // e.g. already running at launcher start
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 1, patience);
@@ -316,10 +323,7 @@ void tst_Supervisor::adoptedServersNumberTakenByAnotherProgram() {
         runInPidNamespace(QTest::currentTestFunction());
         return;
     }
-    SupervisorTimings timings;
-    timings.tick = 1h; // ticks come only from the test
-    timings.launchWait = 0ms;
-    timings.stopGrace = 200ms;
+    const SupervisorTimings timings = shortened(1h, 0ms, 200ms); // ticks come only from the test
     auto supervisor = makeSupervisor(timings);
     auto outside = platform::startProcess(serverRequest(m_folder, 27118)); // ran before the launcher
     QVERIFY(outside);
@@ -341,10 +345,7 @@ void tst_Supervisor::adoptedServersNumberTakenByAnotherProgram() {
     supervisor->watchdogTick();
     QTRY_COMPARE_WITH_TIMEOUT(startCount(m_log), 2, patience);
     QVERIFY(supervisor->serverPid() != unrelated->pid);
-    const std::int64_t ownServer = supervisor->serverPid();
-    supervisor->stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!platform::processIsAlive(ownServer), patience);
-    QTest::qWait(int(timings.stopGrace.count()) + 300); // past the hard end
+    QVERIFY(stopPastTheHardEnd(*supervisor, timings));
     QVERIFY2(platform::processIsAlive(unrelated->pid), "the program that got the old number was ended");
 }
 
@@ -381,17 +382,12 @@ void tst_Supervisor::otherUsersServerIsNeitherAdoptedNorEnded() {
     const auto releaseForeign = qScopeGuard([&foreign] { platform::releaseProcess(*foreign); });
     QTRY_VERIFY_WITH_TIMEOUT(
         QFileInfo(QStringLiteral("/proc/%1/exe").arg(foreign->pid)).symLinkTarget() == fakeWine, patience);
-    SupervisorTimings timings;
-    timings.launchWait = 0ms;
-    timings.stopGrace = 200ms;
+    const SupervisorTimings timings = shortened(shipped.tick, 0ms, 200ms);
     auto supervisor = makeSupervisor(timings);
 
     QVERIFY(supervisor->launch()); // not refused: the other user's program is not this launcher's server
     QVERIFY(supervisor->serverPid() != foreign->pid);
-    const std::int64_t ownServer = supervisor->serverPid();
-    supervisor->stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!platform::processIsAlive(ownServer), patience);
-    QTest::qWait(int(timings.stopGrace.count()) + 300); // past the hard end
+    QVERIFY(stopPastTheHardEnd(*supervisor, timings));
     QVERIFY2(platform::processIsAlive(foreign->pid), "another user's program was ended");
     QVERIFY(!otherUsersServersNote().isEmpty()); // as root, the console says so
 }

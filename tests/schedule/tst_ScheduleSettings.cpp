@@ -1,7 +1,10 @@
 // The "Scheduler" tab's rules on the real main window: "All Week", "Reset" and "Enable".
 #include "TestSupport.h"
+#include "core/settings/SettingsFile.h"
+#include "gui/process/ServerControl.h"
 #include "gui/schedule/Scheduler.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +43,8 @@ private slots:
     void allWeekGreysAndClearsEveryDay();
     void resetRestoresTheFirstListItems();
     void enableAloneNeitherArmsNorDisarms();
+    void rulesAreSavedAsShown_data();
+    void rulesAreSavedAsShown();
 
 private:
     DemoCopy m_demo;
@@ -111,6 +116,35 @@ void tst_ScheduleSettings::enableAloneNeitherArmsNorDisarms() {
     partsOf(*m_form).scheduler.Timer2_Timer();
     QVERIFY(!supervisor.keepsUp());
     QVERIFY(supervisor.schedules());
+}
+
+void tst_ScheduleSettings::rulesAreSavedAsShown_data() {
+    QTest::addColumn<QStringList>("clicks"); // the buttons and boxes clicked in turn, by object name
+    QTest::newRow("All Week ticked") << QStringList{QStringLiteral("ChkMonday"),
+                                                    QStringLiteral("chkAllWeek")};
+    QTest::newRow("All Week ticked, then cleared") << QStringList{
+        QStringLiteral("chkFriday"), QStringLiteral("chkAllWeek"), QStringLiteral("chkAllWeek")};
+    QTest::newRow("Reset") << QStringList{QStringLiteral("chkAllWeek"), QStringLiteral("ChkTuesday"),
+                                          QStringLiteral("chkTime"), QStringLiteral("cmdTimeReset")};
+}
+
+// What a rule of the tab changed is in tarnwick.ini as the boxes show it, not only in the boxes.
+void tst_ScheduleSettings::rulesAreSavedAsShown() {
+    QFETCH(QStringList, clicks);
+    for (const QString& name : clicks)
+        control<QAbstractButton>(*m_form, name.toLatin1().constData()).click();
+
+    const ScheduleSettings saved = readServerSettings(m_demo.root()).settings.schedule;
+    const std::array<QCheckBox*, 7> days = dayBoxes(*m_form);
+    for (std::size_t day = 0; day < days.size(); ++day)
+        QCOMPARE(saved.days[day], days[day]->checkState());
+    QCOMPARE(saved.allWeek, control<QCheckBox>(*m_form, "chkAllWeek").checkState());
+    const std::array<QComboBox*, 4> times = timeBoxes(*m_form);
+    QCOMPARE((QStringList{saved.startHour, saved.startMinute, saved.stopHour, saved.stopMinute}),
+             (QStringList{times[0]->currentText(), times[1]->currentText(), times[2]->currentText(),
+                          times[3]->currentText()}));
+    QCOMPARE(saved.enabled, control<QCheckBox>(*m_form, "chkTime").checkState());
+    QVERIFY2(m_prompts.messages.empty(), qPrintable(m_prompts.texts().join(u'\n')));
 }
 
 QTEST_MAIN(tst_ScheduleSettings)

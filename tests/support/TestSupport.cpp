@@ -99,6 +99,14 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
+QByteArray allFilesBelow(const QString& folder) {
+    QByteArray bytes;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        bytes += readFile(files.next());
+    return bytes;
+}
+
 QByteArray numberedLines(int first, int last) {
     QByteArray bytes;
     for (int i = first; i <= last; ++i)

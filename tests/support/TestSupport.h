@@ -69,6 +69,9 @@ private:
 // Writes `bytes` to `path`, creating folders as needed.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// Every file below `folder` (hidden ones and those in subfolders too), read whole one after another:
+// where a test looks for what must show nowhere.
+QByteArray allFilesBelow(const QString& folder);
 // The lines "first" to "last", each ended by a line feed: about 5 bytes a line, as a server's
 // output comes.
 QByteArray numberedLines(int first, int last);

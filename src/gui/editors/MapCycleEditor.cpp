@@ -3,14 +3,12 @@
 #include "core/editors/DropGap.h"
 #include "core/editors/MapCycleFile.h"
 #include "core/session/LauncherSession.h"
-#include "gui/common/ComboItems.h"
 #include "gui/common/WindowMessages.h"
 #include "gui/editors/EditorWidgets.h"
 #include "gui/editors/MapCycleDrags.h"
 #include "gui/editors/MapsList.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QListWidget>
 
 namespace tw {
@@ -46,8 +44,7 @@ void MapCycleEditor::measureRowHeight() {
 
 void MapCycleEditor::clearLists() {
     m_widgets.lstMapCycle->clear();
-    m_widgets.cmbMap->clear();
-    m_widgets.cmbMap->clearEditText();
+    emit mapNamesCleared();
 }
 
 QString MapCycleEditor::mapCyclePath() const {
@@ -72,7 +69,7 @@ Outcome MapCycleEditor::loadMapCycle() {
     if (auto* failure = std::get_if<Failure>(&names))
         return *failure;
     const QStringList& loaded = std::get<QStringList>(names);
-    addItemsKeepingText(*m_widgets.cmbMap, loaded, ComboSelection::Kept);
+    emit mapNamesAdded(loaded);
     m_widgets.lstMapCycle->addItems(loaded);
     return std::nullopt;
 }
@@ -101,10 +98,8 @@ void MapCycleEditor::cmdSave_Click() {
                                    });
     if (!saved)
         return; // the starting-map list keeps the rotation it had
-    QComboBox& cmbMap = *m_widgets.cmbMap;
-    cmbMap.clear();
-    cmbMap.clearEditText();
-    addItemsKeepingText(cmbMap, names, ComboSelection::Kept);
+    emit mapNamesCleared();
+    emit mapNamesAdded(names);
 }
 
 void MapCycleEditor::cmdMapRemove_Click() {

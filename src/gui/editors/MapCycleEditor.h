@@ -8,7 +8,6 @@
 #include <QObject>
 
 class QAbstractButton;
-class QComboBox;
 class QListWidget;
 class QWidget;
 
@@ -23,7 +22,6 @@ class WindowMessages;
 struct MapCycleWidgets {
     QListWidget* File2;       // the installed maps
     QListWidget* lstMapCycle; // the rotation being edited
-    QComboBox* cmbMap;        // the starting map
     QAbstractButton* cmdReset;
     QAbstractButton* cmdClear;
     QAbstractButton* cmdSave;
@@ -32,8 +30,9 @@ struct MapCycleWidgets {
     QList<QWidget*> backgrounds;
 };
 
-// The map cycle editor: installed maps (File2), the rotation (lstMapCycle) and the starting map list.
-// lstMapCycle is a working copy; mapcycle.txt changes only on Save.
+// The map cycle editor: installed maps (File2) and the rotation (lstMapCycle). lstMapCycle is a
+// working copy; mapcycle.txt changes only on Save. The names of the rotation as loaded or saved are
+// told (mapNamesCleared, mapNamesAdded) for the starting map's list, which the settings' view owns.
 class MapCycleEditor final : public QObject {
     Q_OBJECT
 public:
@@ -44,20 +43,20 @@ public:
     void measureRowHeight();
     // The measured height of one row of lstMapCycle, in pixels; 0 before measureRowHeight.
     float rowHeight() const { return m_rowHeight; }
-    // Empties lstMapCycle and cmbMap (list and text).
+    // Empties lstMapCycle and the starting map's list (list and text).
     void clearLists();
     // Shows the "*.bsp" files of `folder` in File2 and follows the folder's changes. Fails when the
     // folder does not exist, leaving File2 as it was; the failure's context names the folder.
     Outcome pointMapsListAt(const QString& folder);
-    // Appends the names of mapcycle.txt of the mod folder to cmbMap (without picking one) and to
-    // lstMapCycle. A failure's context names the file.
+    // Appends the names of mapcycle.txt of the mod folder to the starting map's list (without
+    // picking one) and to lstMapCycle. A failure's context names the file.
     Outcome loadMapCycle();
 
-    // Reloads lstMapCycle from mapcycle.txt; cmbMap stays as it is.
+    // Reloads lstMapCycle from mapcycle.txt; the starting map's list stays as it is.
     void cmdReset_Click();
     void cmdClear_Click();
-    // Writes lstMapCycle to mapcycle.txt; after a successful write cmbMap lists the saved names
-    // with an empty text. An empty list writes nothing. A file changed on disk since it was read
+    // Writes lstMapCycle to mapcycle.txt; after a successful write the starting map's list holds the
+    // saved names with an empty text. An empty list writes nothing. A file changed on disk since it was read
     // or saved here is replaced only when the operator agrees, keeping it as mapcycle.txt.bak.
     void cmdSave_Click();
     void cmdMapRemove_Click();
@@ -74,6 +73,12 @@ public:
     // Data dropped on lstMapCycle. `mapNameInData` is the map a launcher's maps list put in the
     // data, empty for data from elsewhere.
     void lstMapCycle_OLEDragDrop(const QString& mapNameInData);
+
+signals:
+    // The starting map's list is to be emptied, list and text.
+    void mapNamesCleared();
+    // These names of the rotation are to be appended to the starting map's list, its text kept.
+    void mapNamesAdded(const QStringList& names);
 
 private:
     void appendEntry(const QString& name);

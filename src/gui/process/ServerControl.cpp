@@ -3,7 +3,6 @@
 #include "core/supervision/Supervision.h"
 #include "gui/common/WindowMessages.h"
 
-#include <QComboBox>
 #include <QTabWidget>
 
 namespace tw {
@@ -35,7 +34,7 @@ void ServerControl::askForStartingMap(const QString& text) {
     }
     m_messages.showMessage(text, QMessageBox::Warning);
     m_ui.SSTab1->setCurrentIndex(0);
-    m_ui.cmbMap->setFocus(Qt::OtherFocusReason);
+    emit startingMapWanted();
 }
 
 void ServerControl::mnuStop_Click() {

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-class QComboBox;
 class QString;
 class QTabWidget;
 class QWidget;
@@ -12,11 +11,11 @@ namespace tw {
 class Supervision;
 class WindowMessages;
 
-// The main window's controls that the start command needs when the starting map is missing.
+// The main window's controls that the start command needs when the starting map is missing (the
+// starting map's box itself is the settings' view's: startingMapWanted asks it for the focus).
 struct ServerControlWidgets {
     QWidget* window = nullptr; // brought back when the starting map is missing
     QTabWidget* SSTab1 = nullptr;
-    QComboBox* cmbMap = nullptr;
 };
 
 // The "Start Server" and "Stop Server" commands and the hidden Command2/Command3 buttons: they hand
@@ -38,6 +37,10 @@ public:
     void Command2_Click();
     // Shows how long the server has been up (as lblUptime does) in a message box.
     void Command3_Click();
+
+signals:
+    // A start was refused for want of a starting map: its box is to take the focus.
+    void startingMapWanted();
 
 private:
     void askForStartingMap(const QString& text);

@@ -1,21 +1,30 @@
 #include "gui/schedule/Scheduler.h"
 
 #include "core/schedule/ScheduleRules.h"
+#include "core/servercfg/ComboLists.h"
+#include "core/settings/Settings.h"
 #include "core/supervision/Supervision.h"
 #include "core/text/CheckBoxValue.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 
 namespace tw {
 
-Scheduler::Scheduler(SchedulerWidgets widgets, Supervision& supervision, QObject* parent)
+Scheduler::Scheduler(SchedulerWidgets widgets, const Settings& settings, SettingsEdit edit,
+                     Supervision& supervision, QObject* parent)
     : QObject(parent)
     , m_ui(widgets)
-    , m_supervision(supervision) {
-    connect(m_ui.chkAllWeek, &QCheckBox::stateChanged, this, &Scheduler::chkAllWeek_Click);
+    , m_settings(settings)
+    , m_edit(std::move(edit))
+    , m_supervision(supervision)
+    , m_allWeek(settings.value().schedule.allWeek) {
+    connect(&m_settings, &Settings::changed, this, [this](const ServerSettings& value) {
+        if (value.schedule.allWeek == m_allWeek)
+            return;
+        m_allWeek = value.schedule.allWeek;
+        chkAllWeek_Click();
+    });
     connect(m_ui.cmdTimeReset, &QAbstractButton::clicked, this, &Scheduler::cmdTimeReset_Click);
     connect(&m_supervision, &Supervision::scheduleEvaluated, this, &Scheduler::showDecision);
 }
@@ -31,19 +40,21 @@ void Scheduler::showDecision(const schedule::ScheduleDecision& decision, bool op
     m_ui.lblUptime->setText(open ? m_supervision.supervisor().uptimeText() : QString());
 }
 void Scheduler::chkAllWeek_Click() {
-    const bool ticked = checkBoxValue(m_ui.chkAllWeek->checkState()) == 1;
-    const std::size_t count = m_ui.days.size();
-    for (std::size_t fromMonday = 1; fromMonday <= count; ++fromMonday) // Monday first, Sunday last
-        m_ui.days[fromMonday % count]->setCheckState(ticked ? Qt::PartiallyChecked : Qt::Unchecked);
+    ServerSettings value = m_settings.value();
+    const bool ticked = checkBoxValue(value.schedule.allWeek) == 1;
+    value.schedule.days.fill(ticked ? Qt::PartiallyChecked : Qt::Unchecked);
+    m_edit(value);
 }
 
 void Scheduler::cmdTimeReset_Click() {
-    for (QCheckBox* box : m_ui.days)
-        box->setCheckState(Qt::Unchecked);
-    m_ui.chkAllWeek->setCheckState(Qt::Unchecked); // when it was ticked, its rule clears the days again
-    for (QComboBox* time : {m_ui.cmbStartHour, m_ui.cmbStartMinute, m_ui.cmbStopHour, m_ui.cmbStopMinute})
-        time->setEditText(time->itemText(0));
-    m_ui.chkTime->setCheckState(Qt::Unchecked);
+    ServerSettings value = m_settings.value();
+    ScheduleSettings& schedule = value.schedule;
+    schedule.days.fill(Qt::Unchecked);
+    schedule.allWeek = Qt::Unchecked;
+    schedule.startHour = schedule.stopHour = hourEntries().constFirst();
+    schedule.startMinute = schedule.stopMinute = minuteEntries().constFirst();
+    schedule.enabled = Qt::Unchecked;
+    m_edit(value);
 }
 
 } // namespace tw

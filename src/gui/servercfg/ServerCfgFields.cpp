@@ -27,10 +27,6 @@ ServerCfgFields::ServerCfgFields(const ServerCfgWidgets& widgets, VariableFieldC
 
 void ServerCfgFields::FillComboLists() {
     addItemsKeepingText(*m_widgets.cmbChaseCam, chaseCamModes(), ComboSelection::Cleared);
-    addItemsKeepingText(*m_widgets.cmbStartHour, hourEntries(), ComboSelection::Cleared);
-    addItemsKeepingText(*m_widgets.cmbStopHour, hourEntries(), ComboSelection::Cleared);
-    addItemsKeepingText(*m_widgets.cmbStartMinute, minuteEntries(), ComboSelection::Cleared);
-    addItemsKeepingText(*m_widgets.cmbStopMinute, minuteEntries(), ComboSelection::Cleared);
 }
 
 QString ServerCfgFields::serverCfgPath() const {

@@ -19,11 +19,6 @@ class WindowMessages;
 struct ServerCfgWidgets {
     QAction* mnuUpdate;
     QComboBox* cmbChaseCam;
-    // the schedule's hour and minute lists, filled at start-up with the chase-camera modes
-    QComboBox* cmbStartHour;
-    QComboBox* cmbStopHour;
-    QComboBox* cmbStartMinute;
-    QComboBox* cmbStopMinute;
 };
 
 // Keeps the mod's server.cfg in step with the variable fields of the main window: every edit of
@@ -31,11 +26,12 @@ struct ServerCfgWidgets {
 class ServerCfgFields final : public QObject {
     Q_OBJECT
 public:
-    // `fields`: the window's variable fields, found by their object names.
+    // `fields`: the window's variable fields, found by their object names; those the settings hold
+    // (port, players, LAN) are read from and written to the settings.
     ServerCfgFields(const ServerCfgWidgets& widgets, VariableFieldControls fields,
                     const LauncherSession& session, const WindowMessages& messages, QObject* parent);
 
-    // Fills the chase-camera modes and the schedule's hour and minute lists.
+    // Fills the chase-camera modes (the schedule's hour and minute lists are the settings' view's).
     void FillComboLists();
     // Reads server.cfg into the form. A missing file is no failure: the form keeps its values.
     // After any other failure edits stay held, so they do not write. How the file is stored

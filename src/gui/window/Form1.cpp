@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTimer>
+#include <functional>
 
 namespace tw {
 
@@ -53,9 +54,9 @@ Form1::Form1(Environment environment, QWidget* parent)
     m_ui->Text1->setText(QString::fromUtf8(build::serverDocUrl));
     setUpStatusBar();
 
+    setUpSettingsView();
     setUpEditors();
     setUpSupervision();
-    setUpSettingsView();
     setUpTrayAndVersionCheck();
     setUpServerOutput();
     setUpServerInstall();
@@ -64,23 +65,28 @@ Form1::Form1(Environment environment, QWidget* parent)
     connectSupervision();
 }
 
+// Each editor owns the widgets it is handed here; the starting map's box (cmbMap) and the fields the
+// settings hold (txtPort, txtPlayers, chkLan) are the settings' view's.
 void Form1::setUpEditors() {
     const Ui::Form1& ui = *m_ui;
-    MapCycleWidgets mapCycle{ui.File2,    ui.lstMapCycle, ui.cmbMap,       ui.cmdReset,
-                             ui.cmdClear, ui.cmdSave,     ui.cmdMapRemove, {}};
+    MapCycleWidgets mapCycle{ui.File2,   ui.lstMapCycle,  ui.cmdReset, ui.cmdClear,
+                             ui.cmdSave, ui.cmdMapRemove, {}};
     // the window's background: the margins of the central widget and the empty parts of each tab
     mapCycle.backgrounds << centralWidget();
     for (int page = 0; page < ui.SSTab1->count(); ++page)
         mapCycle.backgrounds << ui.SSTab1->widget(page);
     m_mapCycle = new MapCycleEditor(mapCycle, *m_session, *m_messages, this);
+    connect(m_mapCycle, &MapCycleEditor::mapNamesCleared, m_settingsView, &SettingsView::clearMapList);
+    connect(m_mapCycle, &MapCycleEditor::mapNamesAdded, m_settingsView, &SettingsView::addToMapList);
 
     const MotdWidgets motd{ui.lstMotd,      ui.txtMotdAdd,  ui.Command1,    ui.cmdMotdRemove,
                            ui.cmdMotdClear, ui.cmdMotdSave, ui.cmdMotdReset};
     m_motd = new MotdEditor(motd, *m_session, *m_messages, this);
 
-    const ServerCfgWidgets serverCfg{ui.mnuUpdate,   ui.cmbChaseCam,    ui.cmbStartHour,
-                                     ui.cmbStopHour, ui.cmbStartMinute, ui.cmbStopMinute};
-    m_serverCfg = new ServerCfgFields(serverCfg, VariableFieldControls(*this), *m_session, *m_messages, this);
+    const ServerCfgWidgets serverCfg{ui.mnuUpdate, ui.cmbChaseCam};
+    const VariableFieldControls fields(*this, *m_settings,
+                                       std::bind_front(&SettingsView::edit, m_settingsView));
+    m_serverCfg = new ServerCfgFields(serverCfg, fields, *m_session, *m_messages, this);
 }
 
 void Form1::setUpTrayAndVersionCheck() {
@@ -193,23 +199,18 @@ void Form1::setUpSupervision() {
     m_supervision = new Supervision(*m_settings, std::move(setup), this);
 
     Ui::Form1& ui = *m_ui;
-    m_server = new ServerControl({this, ui.SSTab1, ui.cmbMap}, *m_messages, *m_supervision, this);
+    m_server = new ServerControl({this, ui.SSTab1}, *m_messages, *m_supervision, this);
+    connect(m_server, &ServerControl::startingMapWanted, m_settingsView, &SettingsView::focusMap);
 
-    SchedulerWidgets scheduleWidgets;
-    scheduleWidgets.days = {ui.ChkSunday,   ui.ChkMonday, ui.ChkTuesday, ui.chkWednesday,
-                            ui.ChkThursday, ui.chkFriday, ui.chkSaturday};
-    scheduleWidgets.chkAllWeek = ui.chkAllWeek;
-    scheduleWidgets.chkTime = ui.chkTime;
-    scheduleWidgets.cmdTimeReset = ui.cmdTimeReset;
-    scheduleWidgets.cmbStartHour = ui.cmbStartHour;
-    scheduleWidgets.cmbStartMinute = ui.cmbStartMinute;
-    scheduleWidgets.cmbStopHour = ui.cmbStopHour;
-    scheduleWidgets.cmbStopMinute = ui.cmbStopMinute;
-    scheduleWidgets.lblUptime = ui.lblUptime;
-    m_scheduler = new Scheduler(scheduleWidgets, *m_supervision, this);
+    m_scheduler = new Scheduler({ui.cmdTimeReset, ui.lblUptime}, *m_settings,
+                                std::bind_front(&SettingsView::edit, m_settingsView), *m_supervision, this);
 }
 
 // Every control that shows a setting edits the settings; the start-up load shows what was saved.
+// SettingsView is the one owner of these controls (cmbMap, txtPort, chkTime, the day boxes, the hour
+// and minute lists ...): the other parts read the settings (Settings::value, Settings::changed) and
+// change them through SettingsView::edit; the map cycle editor tells the rotation's names for
+// cmbMap's list, and the start command asks for cmbMap's focus.
 void Form1::setUpSettingsView() {
     const Ui::Form1& ui = *m_ui;
     SettingsWidgets widgets;

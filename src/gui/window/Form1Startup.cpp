@@ -35,6 +35,7 @@ void Form1::Form_Load() {
         fillModList(std::get<QStringList>(mods));
 
         m_serverCfg->FillComboLists();
+        m_settingsView->fillTimeLists();
         if (Outcome settings = LoadSettings())
             return settings;
 
@@ -44,8 +45,8 @@ void Form1::Form_Load() {
         m_ui->chkServerDoc->setEnabled(haveServerDoc);
         return std::nullopt;
     }();
-    if (m_ui->cmbMap->currentText().isEmpty()) // the map cycle's load empties the starting map
-        m_settingsView->showMap(m_settings->value().map);
+    // the map cycle's load empties the starting map; the settings still hold the one saved
+    m_settingsView->showMap(m_settings->value().map);
     m_settingsView->release();
     if (failed)
         ReportError(*failed);

@@ -1,6 +1,8 @@
 #include "gui/window/SettingsView.h"
 
+#include "core/servercfg/ComboLists.h"
 #include "core/settings/Settings.h"
+#include "gui/common/ComboItems.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,18 @@ std::array<QCheckBox*, 4> serverChecks(const SettingsWidgets& ui) {
 
 std::array<QComboBox*, 4> timeBoxes(const SettingsWidgets& ui) {
     return {ui.cmbStartHour, ui.cmbStartMinute, ui.cmbStopHour, ui.cmbStopMinute};
+}
+
+// A control is set only where it shows something else, so that showing a change of the settings
+// leaves the text being typed (and its cursor) alone.
+void showText(QLineEdit& edit, const QString& text) {
+    if (edit.text() != text)
+        edit.setText(text);
+}
+
+void showText(QComboBox& box, const QString& text) {
+    if (box.currentText() != text)
+        box.setEditText(text);
 }
 
 } // namespace
@@ -37,6 +51,12 @@ SettingsView::SettingsView(SettingsWidgets widgets, Settings& settings,
         connect(check, &QCheckBox::stateChanged, this, &SettingsView::take);
     for (QCheckBox* check : {m_ui.chkAllWeek, m_ui.chkTime})
         connect(check, &QCheckBox::stateChanged, this, &SettingsView::take);
+    // a change made by another part's rule is shown; one taken from the controls shows nothing new
+    connect(&m_settings, &Settings::changed, this, [this](const ServerSettings& value) {
+        ++m_held;
+        showValues(value);
+        --m_held;
+    });
 }
 
 ServerSettings SettingsView::fromControls() const {
@@ -66,7 +86,11 @@ ServerSettings SettingsView::fromControls() const {
 void SettingsView::take() {
     if (m_held > 0)
         return;
-    const Outcome failure = m_settings.update(fromControls());
+    edit(fromControls());
+}
+
+void SettingsView::edit(const ServerSettings& value) {
+    const Outcome failure = m_settings.update(value);
     if (failure && !m_saveFailed && m_report)
         m_report(*failure);
     m_saveFailed = failure.has_value();
@@ -74,14 +98,18 @@ void SettingsView::take() {
 
 void SettingsView::show(const ServerSettings& settings) {
     hold();
-    m_ui.txtPort->setText(settings.port);
-    m_ui.txtPlayers->setText(settings.players);
-    m_ui.txtHeapSize->setText(settings.heapSize);
+    showValues(settings);
+    release();
+}
+
+void SettingsView::showValues(const ServerSettings& settings) {
+    showText(*m_ui.txtPort, settings.port);
+    showText(*m_ui.txtPlayers, settings.players);
+    showText(*m_ui.txtHeapSize, settings.heapSize);
     m_ui.chkLan->setCheckState(settings.lan);
     m_ui.chkServerDoc->setCheckState(settings.serverDoc);
     m_ui.ChkAlwaysUp->setCheckState(settings.alwaysUp);
     m_ui.chkRestartIfHung->setChecked(settings.restartIfHung);
-    // "All Week" first: its own rule sets the day boxes, which then take their saved values
     m_ui.chkAllWeek->setCheckState(settings.schedule.allWeek);
     for (std::size_t day = 0; day < settings.schedule.days.size(); ++day)
         m_ui.days[day]->setCheckState(settings.schedule.days[day]);
@@ -89,15 +117,14 @@ void SettingsView::show(const ServerSettings& settings) {
                                           settings.schedule.stopHour, settings.schedule.stopMinute};
     const std::array<QComboBox*, 4> boxes = timeBoxes(m_ui);
     for (std::size_t i = 0; i < boxes.size(); ++i)
-        boxes[i]->setEditText(times[i]);
+        showText(*boxes[i], times[i]);
     m_ui.chkTime->setCheckState(settings.schedule.enabled);
     showMap(settings.map);
-    release();
 }
 
 void SettingsView::showMap(const QString& map) {
     hold();
-    m_ui.cmbMap->setEditText(map);
+    showText(*m_ui.cmbMap, map);
     release();
 }
 
@@ -108,6 +135,26 @@ void SettingsView::hold() {
 void SettingsView::release() {
     if (m_held > 0 && --m_held == 0)
         take();
+}
+
+void SettingsView::fillTimeLists() {
+    addItemsKeepingText(*m_ui.cmbStartHour, hourEntries(), ComboSelection::Cleared);
+    addItemsKeepingText(*m_ui.cmbStopHour, hourEntries(), ComboSelection::Cleared);
+    addItemsKeepingText(*m_ui.cmbStartMinute, minuteEntries(), ComboSelection::Cleared);
+    addItemsKeepingText(*m_ui.cmbStopMinute, minuteEntries(), ComboSelection::Cleared);
+}
+
+void SettingsView::clearMapList() {
+    m_ui.cmbMap->clear();
+    m_ui.cmbMap->clearEditText();
+}
+
+void SettingsView::addToMapList(const QStringList& names) {
+    addItemsKeepingText(*m_ui.cmbMap, names, ComboSelection::Kept);
+}
+
+void SettingsView::focusMap() {
+    m_ui.cmbMap->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tw

@@ -16,12 +16,13 @@ namespace tw {
 class Settings;
 
 // The form's controls that show the settings (the Half-Life folder is kept by its Find button).
+// The view is their one owner: no other part reads or sets them; the others read the settings.
 struct SettingsWidgets {
     QLineEdit* txtServerDoc = nullptr;
     QComboBox* cmbMod = nullptr;
     QLineEdit* txtPort = nullptr;
     QLineEdit* txtPlayers = nullptr;
-    QComboBox* cmbMap = nullptr;
+    QComboBox* cmbMap = nullptr; // its list holds the rotation's names, as the map cycle editor tells them
     QLineEdit* txtHeapSize = nullptr;
     QCheckBox* chkLan = nullptr;
     QCheckBox* chkServerDoc = nullptr;
@@ -37,7 +38,8 @@ struct SettingsWidgets {
 };
 
 // The form as a view of the settings: each edit of a control is taken into the settings at once
-// (and so saved); what was saved is put into the controls at start-up.
+// (and so saved); what was saved is put into the controls at start-up, and every later change of
+// the settings (a rule of another part) is shown.
 class SettingsView final : public QObject {
     Q_OBJECT
 public:
@@ -45,8 +47,8 @@ public:
     SettingsView(SettingsWidgets widgets, Settings& settings, std::function<void(const Failure&)> report,
                  QObject* parent = nullptr);
 
-    // Puts `settings` into the controls, the mod excepted (the mods list decides it). Nothing is
-    // taken back while they change.
+    // Puts `settings` into the controls, the mod and the ServerDoc folder excepted (the mods list
+    // and the launcher settings file decide them). Nothing is taken back while they change.
     void show(const ServerSettings& settings);
     // The starting map alone, when the map list has been filled again.
     void showMap(const QString& map);
@@ -55,8 +57,21 @@ public:
     void hold();
     void release();
 
+    // Takes `value` into the settings as an edit is taken (see SettingsEdit), held or not.
+    void edit(const ServerSettings& value);
+
+    // The schedule's hour and minute lists: " 0" .. " 23" and "00" .. " 59", the texts kept.
+    void fillTimeLists();
+    // The starting map's list: emptied (list and text), or the rotation's names appended (the
+    // text kept).
+    void clearMapList();
+    void addToMapList(const QStringList& names);
+    // The starting map's box takes the focus (a start refused for want of a map).
+    void focusMap();
+
 private:
     void take();
+    void showValues(const ServerSettings& settings);
     ServerSettings fromControls() const;
 
     SettingsWidgets m_ui;

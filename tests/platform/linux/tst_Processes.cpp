@@ -27,14 +27,8 @@ extern char** environ;
 
 namespace {
 
-using tw::platform::ProcessHandle;
-using tw::platform::startProgram;
-using tw::platform::terminateProcess;
-using tw::platform::WindowShow;
 using namespace tw::test;
 
-const std::string standinHlds = os::standinProgram("hlds.exe");
-const std::string standinServerDoc = os::standinProgram("serverdoc.exe");
 const std::string standinConsole = os::standinProgram("hlds_linux");
 
 // The state letter in /proc/PID/stat, or '\0' when there is no such process.
