@@ -124,6 +124,7 @@ private slots:
     void oneServerWithoutDisplayAndStopEndsIt();
     void crashIsRestartedBeforeTheNextTick();
     void crashLoopIsBraked();
+    void suspendCancelsABrakedRestart();
     void stopLeavesOtherFoldersServers();
     void stuckServerIsEndedHardAfterTheGrace();
     void startIsRefusedWhileThisFoldersServerRuns();
@@ -251,6 +252,25 @@ void tst_Supervisor::crashLoopIsBraked() {
     supervisor->operatorStart(Supervisor::StartMode::KeepUp); // the operator's own start forgives
     QCOMPARE(supervisor->quickExits(), 0);
     QCOMPARE(supervisor->restarts(), 0);
+}
+
+// A window closed, or supervision moved to another folder, while a crash loop's restart waits: the
+// restart never comes (it would start whatever folder is set by then).
+void tst_Supervisor::suspendCancelsABrakedRestart() {
+    SupervisorTimings timings = shortened(100ms, 50ms);
+    timings.brake.quickExit = 2000ms;
+    timings.brake.firstWait = 1000ms;
+    auto supervisor = makeSupervisor(timings, {{"TARNWICK_STANDIN_EXIT_AT_ONCE", "1"}});
+    QSignalSpy braked(supervisor.get(), &Supervisor::restartBraked);
+    supervisor->operatorStart(Supervisor::StartMode::KeepUp);
+    supervisor->watchdogTick();
+    QTRY_COMPARE_WITH_TIMEOUT(braked.count(), 1, patience);
+
+    supervisor->suspend();
+    const qsizetype starts = startCount(m_log);
+    QTest::qWait(2 * int(timings.brake.firstWait.count())); // past the braked restart's time
+    QCOMPARE(startCount(m_log), starts);
+    QVERIFY(!supervisor->keepsUp());
 }
 
 void tst_Supervisor::stopLeavesOtherFoldersServers() {

@@ -254,6 +254,7 @@ void Supervisor::applySchedule(bool open) {
 void Supervisor::suspend() {
     m_watchdog.stop();
     m_schedule.stop();
+    m_brakeWait.stop(); // it would start the server of whatever folder is set by then
 }
 
 void Supervisor::stop() {

@@ -94,7 +94,8 @@ public:
     // started and keeps the schedule armed.
     void applySchedule(bool open);
 
-    // Neither tick acts from now on (a closed window, another folder); a running server keeps running.
+    // Neither tick nor a braked restart acts from now on (a closed window, another folder); a running
+    // server keeps running.
     void suspend();
 
     // True while the keep-up watchdog runs ("Always Up", or the schedule's open window).
