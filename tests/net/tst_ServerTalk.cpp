@@ -72,6 +72,7 @@ private slots:
     void passwordAsTheServerReadsIt();
     void aPasswordEditedWhileRunningWaitsForTheNextStart();
     void rconOffAndNoServerSendNothing();
+    void listsAreAskedForOnlyWhileFollowed();
     void historyIsKeptPerFolder();
 };
 
@@ -153,6 +154,30 @@ void tst_ServerTalk::rconOffAndNoServerSendNothing() {
     QVERIFY2(why.contains(QStringLiteral("No server is running")), qPrintable(why));
     QTest::qWait(100);
     QVERIFY(server.commands.isEmpty());
+}
+
+// Nobody shows the players: nothing asks the server for them (a headless supervisor stays quiet);
+// while the Players window follows them, they are asked for at each interval.
+void tst_ServerTalk::listsAreAskedForOnlyWhileFollowed() {
+    RconServer server;
+    const auto playerQueries = [&server] {
+        return server.commands.count(header + "U" + header); // A2S_PLAYER with the challenge asked for
+    };
+    ServerTalkTimings timings;
+    timings.listIntervalMs = 50;
+    ServerTalk talk(timings);
+    talk.beginRun(server.port(), QByteArray("pw"), QString(), platform::noHandle);
+    QTest::qWait(6 * timings.listIntervalMs);
+    QCOMPARE(playerQueries(), 0);
+
+    talk.followLists(true);
+    QTRY_VERIFY_WITH_TIMEOUT(playerQueries() >= 2, 30000);
+
+    talk.followLists(false);
+    QTest::qWait(2 * timings.listIntervalMs); // what was already on its way comes in
+    const qsizetype asked = playerQueries();
+    QTest::qWait(6 * timings.listIntervalMs);
+    QCOMPARE(playerQueries(), asked);
 }
 
 void tst_ServerTalk::historyIsKeptPerFolder() {

@@ -88,7 +88,7 @@ void ServerTalk::beginRun(quint16 port, QByteArray password, QString serverCfgPa
     });
     if (QFileInfo::exists(m_serverCfgPath))
         m_serverCfgWatch.addPath(m_serverCfgPath);
-    m_listTimer.start();
+    pollLists();
     emit runsChanged(true);
 }
 
@@ -103,17 +103,26 @@ void ServerTalk::talkThrough(const QString& halfLifeFolder) {
         done(false, gone);
     m_holderFolder = halfLifeFolder;
     m_listsFailing = false;
-    if (m_holderFolder.isEmpty())
-        m_listTimer.stop();
-    else
+    pollLists();
+}
+
+void ServerTalk::followLists(bool follow) {
+    m_followingLists = follow;
+    pollLists();
+}
+
+void ServerTalk::pollLists() {
+    if (m_followingLists && (m_runs || !m_holderFolder.isEmpty()))
         m_listTimer.start();
+    else
+        m_listTimer.stop();
 }
 
 void ServerTalk::endRun() {
     if (!m_runs)
         return;
     m_runs = false;
-    m_listTimer.stop();
+    pollLists();
     platform::closeInput(m_input);
     if (!m_serverCfgWatch.files().isEmpty())
         m_serverCfgWatch.removePaths(m_serverCfgWatch.files());

@@ -16,7 +16,7 @@ class ControlRequest;
 class ListQuery;
 
 struct ServerTalkTimings {
-    int listIntervalMs = 15'000; // the players and rules are asked for this often while a server runs
+    int listIntervalMs = 15'000; // the players and rules are asked for this often while they are followed
     int queryAnswerMs = 3'000;
     RconTimings rcon;
     // A command written to standard input: its answer is the output that follows, until the server
@@ -47,8 +47,8 @@ public:
     // The run ended: nothing more is sent, the lists are emptied.
     void endRun();
     bool runs() const { return m_runs; }
-    // Talks through the supervisor of `halfLifeFolder` from now on, and asks it for the lists every
-    // listIntervalMs; empty: to the server of this program's runs again.
+    // Talks through the supervisor of `halfLifeFolder` from now on; empty: to the server of this
+    // program's runs again.
     void talkThrough(const QString& halfLifeFolder);
 
     // Sends a console command; its echo, reply or error go to the console, and to `done`.
@@ -58,6 +58,9 @@ public:
 
     // Asks for the players and rules now; `done` hears of the players' answer.
     void refreshLists(Done done = {});
+    // While followed (someone shows them), the lists are asked for every listIntervalMs as long as
+    // there is a server to ask; unfollowed, only when asked for.
+    void followLists(bool follow);
     const QList<PlayerInfo>& players() const { return m_players; }
     const QList<RuleInfo>& rules() const { return m_rules; }
 
@@ -76,6 +79,8 @@ signals:
     void runsChanged(bool runs);
 
 private:
+    // The lists' timer runs while they are followed and there is a server to ask.
+    void pollLists();
     void sendToInput(const QString& command, Done done);
     void sendThroughHolder(const QString& command, Done done);
     void askHolderForLists();
@@ -102,6 +107,7 @@ private:
     QString m_holderFolder;      // talking through its supervisor, when set
     ControlRequest* m_holderLists = nullptr;
     QTimer m_listTimer;
+    bool m_followingLists = false;
     bool m_listsFailing = false; // a failing periodic query is told once, until one is answered
     QList<PlayerInfo> m_players;
     QList<RuleInfo> m_rules;

@@ -87,6 +87,16 @@ void PlayersWindow::showWindow() {
     emit refreshRequested();
 }
 
+void PlayersWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    emit shownChanged(true);
+}
+
+void PlayersWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    emit shownChanged(false);
+}
+
 void PlayersWindow::showPlayers(const QList<PlayerInfo>& players) {
     const QString selected = selectedPlayer();
     m_players->clear();

@@ -28,9 +28,15 @@ public:
 
 signals:
     void refreshRequested();
+    // The window was shown (true) or hidden: while shown, its lists are to be kept fresh.
+    void shownChanged(bool shown);
     void kickRequested(const QString& playerName);
     // `minutes` 0: for good.
     void banRequested(const QString& playerName, int minutes);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The name of the selected player, or empty.

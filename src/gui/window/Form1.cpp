@@ -131,6 +131,7 @@ void Form1::setUpServerOutput() {
     m_players = new PlayersWindow(*m_env.prompts, this);
     connect(m_ui->mnuPlayers, &QAction::triggered, m_players, &PlayersWindow::showWindow);
     connect(m_players, &PlayersWindow::refreshRequested, &talk, [&talk] { talk.refreshLists(); });
+    connect(m_players, &PlayersWindow::shownChanged, &talk, &ServerTalk::followLists);
     connect(m_players, &PlayersWindow::kickRequested, &talk, &ServerTalk::kick);
     connect(m_players, &PlayersWindow::banRequested, &talk, &ServerTalk::ban);
     connect(&talk, &ServerTalk::playersChanged, m_players, &PlayersWindow::showPlayers);
