@@ -50,8 +50,7 @@ std::pair<bool, QString> webhookResult(QNetworkReply& reply, std::chrono::millis
 
 WebhookSender::WebhookSender(WebhookTimings timings, QObject* parent)
     : QObject(parent)
-    , m_timings(timings)
-    , m_network(new QNetworkAccessManager(this)) {}
+    , m_timings(timings) {}
 
 WebhookSender::~WebhookSender() = default;
 
@@ -59,6 +58,8 @@ QNetworkReply* WebhookSender::post(const QUrl& url, const QByteArray& body) {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(int(m_timings.timeout.count()));
+    if (!m_network) // made at the first alert: a supervisor whose server never fails carries none
+        m_network = new QNetworkAccessManager(this);
     return m_network->post(request, body);
 }
 

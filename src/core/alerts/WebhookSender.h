@@ -48,7 +48,7 @@ private:
     QNetworkReply* post(const QUrl& url, const QByteArray& body);
 
     WebhookTimings m_timings;
-    QNetworkAccessManager* m_network;
+    QNetworkAccessManager* m_network = nullptr;
 };
 
 // What a finished reply tells, with no address in it: "200 OK", "the receiver answered 500",
