@@ -106,7 +106,8 @@ def main(tarnwickd, standin, demo):
                  lambda: "Tarnwick: Running" in headless.out or headless.process.poll() is not None)
         if "Tarnwick: Running" not in headless.out:
             raise Failure("tarnwickd ended with status %d: %r %r" % (headless.finish(), headless.out, headless.err))
-        records = start_records(log)
+        # "Running" is told once the process is made; the stand-in writes its record a moment later
+        records = wait_for("the stand-in's start record", lambda: start_records(log))
         if len(records) != 1:
             raise Failure("%d servers started" % len(records))
         argv, cwd = records[0]["argv"], records[0]["cwd"]
